@@ -1,0 +1,14 @@
+#include <QApplication>
+
+#include "ui/mainform.h"
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kymora"));
+    QApplication::setApplicationVersion(QStringLiteral("1.01"));
+
+    kymora::Mainform form;
+    form.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QMainWindow>
+#include <array>
+
+#include "model/puzzle_state.h"
+
+class QAction;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTimer;
+
+namespace kymora {
+
+class CommonDialog;
+class PlotArea;
+
+// The game's one working window.  Its members are the controls, named as on
+// the form, and the puzzle state; each control event has one small handler
+// that calls the model, brings the controls up to date and redraws.
+class Mainform : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit Mainform(QWidget* parent = nullptr);
+    ~Mainform() override;
+
+    const PuzzleState& State() const { return state_; }
+
+    // Clears the plot and draws the trace of the current state on it.
+    void DrawGraph();
+    // Shows one setting box and one pair of arrows per wave in play.
+    void SetPeriodLabels();
+
+    // Controls, by their names on the form.
+    PlotArea* Picture1 = nullptr;
+    std::array<QLineEdit*, 12> period{};  // 0-5 settings, 6-11 hidden periods
+    std::array<QPushButton*, 6> Up{};
+    std::array<QPushButton*, 6> Down{};
+    QTimer* Timer1 = nullptr;
+    CommonDialog* CommonDialog1 = nullptr;
+
+    QMenu* GAmeMenu = nullptr;
+    QAction* NewGameMenu = nullptr;
+    QAction* ShowSolutionMenu = nullptr;
+    QAction* dash1 = nullptr;
+    QAction* ExitMenu = nullptr;
+    QMenu* OptionsMenu = nullptr;
+    QAction* AddWaveMenu = nullptr;
+    QAction* RemoveWaveMenu = nullptr;
+    QAction* dash2 = nullptr;
+    QAction* HighFidelityMenu = nullptr;
+    QMenu* HelpMenu = nullptr;
+    QAction* StartHelpMenu = nullptr;
+    QAction* dash3 = nullptr;
+    QAction* AboutMenu = nullptr;
+
+signals:
+    // Emitted by every DrawGraph, so that a test can tell a redraw from none.
+    void graphDrawn();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void CreateControls();
+    void CreateMenus();
+    void Form_Load();
+
+    void Timer1_Timer();
+    void NewGameMenu_Click();
+    void ShowSolutionMenu_Click();
+    void ExitMenu_Click();
+    void AddWaveMenu_Click();
+    void RemoveWaveMenu_Click();
+    void HighFidelityMenu_Click();
+    void StartHelpMenu_Click();
+    void AboutMenu_Click();
+    void Up_Click(int index);
+    void Down_Click(int index);
+    void period_Change(int index);
+
+    void WriteSetting(int index);
+
+    PuzzleState state_;
+};
+
+}  // namespace kymora

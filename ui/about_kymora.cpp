@@ -1,0 +1,76 @@
+#include "ui/about_kymora.h"
+
+#include <QLabel>
+#include <QString>
+
+// The author, e-mail address and web address are build settings.
+#ifndef KYMORA_AUTHOR
+#error "KYMORA_AUTHOR must be defined by the build"
+#endif
+#ifndef KYMORA_EMAIL
+#error "KYMORA_EMAIL must be defined by the build"
+#endif
+#ifndef KYMORA_WEBSITE
+#error "KYMORA_WEBSITE must be defined by the build"
+#endif
+
+namespace kymora {
+
+namespace {
+
+// A static, word-wrapping, left-aligned line of text at a fixed place.  What
+// does not fit inside the label's rectangle is cut off.
+QLabel* MakeLabel(QWidget* parent, int left, int top, int width, int height, const QString& text)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setFocusPolicy(Qt::NoFocus);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    label->setGeometry(left, top, width, height);
+    return label;
+}
+
+}  // namespace
+
+AboutKymora::AboutKymora()
+    : QDialog(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("AboutKymora"));
+    setWindowTitle(QStringLiteral("About Kymora"));
+    setWindowModality(Qt::ApplicationModal);
+    setFocusPolicy(Qt::NoFocus);
+    setSizeGripEnabled(false);
+    resize(293, 174);
+
+    // Top to bottom; the gap between the three pairs of lines is 15 pixels.
+    Label2 = MakeLabel(this, 64, 16, 177, 17, QStringLiteral("Kymora version 1.1"));
+    Label1 = MakeLabel(this, 40, 32, 217, 17,
+                       QStringLiteral("a freeware game written by ") + QStringLiteral(KYMORA_AUTHOR) +
+                           QStringLiteral("."));
+    Label4 = MakeLabel(this, 32, 64, 201, 17, QStringLiteral("Any comments or bug reports can be sent"));
+    Label3 = MakeLabel(this, 64, 80, 145, 17, QStringLiteral("to ") + QStringLiteral(KYMORA_EMAIL));
+    Label6 = MakeLabel(this, 40, 112, 169, 17, QStringLiteral("Check out ") + QStringLiteral(KYMORA_WEBSITE));
+    Label5 = MakeLabel(this, 24, 128, 233, 25,
+                       QStringLiteral("for other games, short stories and merchandise."));
+
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label4->setObjectName(QStringLiteral("Label4"));
+    Label5->setObjectName(QStringLiteral("Label5"));
+    Label6->setObjectName(QStringLiteral("Label6"));
+}
+
+AboutKymora::~AboutKymora() = default;
+
+void AboutKymora::ShowModal()
+{
+    AboutKymora about;
+    about.exec();
+}
+
+}  // namespace kymora

@@ -2,7 +2,8 @@
 # Sets up a Debian 12 machine for Kymora, builds it, and plays or tests it.
 #
 #   scripts/dev.sh play    install what is missing, build, start the game
-#   scripts/dev.sh test    install what is missing, build, run every test headless
+#   scripts/dev.sh test    install what is missing, build, run every test headless,
+#                          then again under ASan + UBSan, then each fuzzer briefly
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -15,6 +16,8 @@ packages=(
     fonts-liberation2
     # headless and end-to-end tests
     xvfb xauth xdotool x11-utils imagemagick locales-all
+    # sanitizer build and fuzzers (libFuzzer comes with clang's runtime)
+    clang-14 libclang-rt-14-dev llvm-14
 )
 
 install_missing() {
@@ -35,6 +38,30 @@ build() {
     cmake --build "$build_dir"
 }
 
+# The whole test suite again, built with ASan and UBSan; any report aborts
+# its test (see the asan presets in CMakePresets.json).
+sanitized_tests() {
+    (cd "$root" && cmake --preset asan && cmake --build --preset asan && ctest --preset asan)
+}
+
+# Each fuzzer for a short, seeded, bounded run from the seed corpus; what
+# it finds on the way is kept out of the tree.
+fuzz_briefly() {
+    (cd "$root" && cmake --preset fuzz && cmake --build --preset fuzz)
+    local seconds=${KYMORA_FUZZ_SECONDS:-20} target found
+    for target in parse_number number_roundtrip model; do
+        found=$(mktemp -d)
+        echo "Fuzzing $target for up to ${seconds}s"
+        ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1 \
+        UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1 \
+            "$root/build-fuzz/fuzz/${target}_fuzzer" -seed=1 -max_total_time="$seconds" -runs=5000000 \
+            -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$found/" \
+            "$found" "$root/fuzz/corpus/$target" \
+            || { echo "fuzzer $target failed; the input that failed is in $found" >&2; return 1; }
+        rm -rf "$found"
+    done
+}
+
 case "${1:-}" in
 play)
     install_missing
@@ -45,6 +72,8 @@ test)
     install_missing
     build
     QT_QPA_PLATFORM=offscreen ctest --test-dir "$build_dir" --output-on-failure
+    sanitized_tests
+    fuzz_briefly
     ;;
 *)
     echo "usage: $0 play|test" >&2

@@ -152,16 +152,12 @@ void Mainform::Form_Load()
     }
 }
 
-void Mainform::paintEvent(QPaintEvent* event)
-{
-    QMainWindow::paintEvent(event);
-    DrawGraph();
-}
-
 void Mainform::DrawGraph()
 {
     // The plot computes and paints the whole trace from the state on its
-    // next paint; it keeps nothing of the last one.
+    // next paint; it keeps nothing of the last one.  Because every paint of
+    // the plot draws the trace, a window that is uncovered or repainted
+    // shows the trace again without a call from here.
     Picture1->update();
     emit graphDrawn();
 }

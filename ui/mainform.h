@@ -57,11 +57,9 @@ public:
     QAction* AboutMenu = nullptr;
 
 signals:
-    // Emitted by every DrawGraph, so that a test can tell a redraw from none.
+    // Emitted by every DrawGraph a command asks for, so that a test can tell
+    // a redraw from none.
     void graphDrawn();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void CreateControls();

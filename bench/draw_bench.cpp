@@ -1,0 +1,78 @@
+// The plot's whole redraw beside the least a redraw must do: the trace
+// computed and its 500 segments drawn with plain drawLine calls.
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <limits>
+
+#include "bench/ratio_report.h"
+#include "display/plot_area.h"
+#include "display/trace.h"
+
+namespace {
+
+constexpr QSize kInside(509, 189);
+
+kymora::PuzzleState ThreeWaves(float typed)
+{
+    kymora::PuzzleState state;
+    state.waveCount = 3;
+    state.solution = {12, 7, 3, 0, 0, 0, 0};
+    state.periodSetting = {typed, 5, 0, 0, 0, 0, 0};
+    return state;
+}
+
+QImage Surface(double ratio)
+{
+    QImage image(kInside * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::black);
+    return image;
+}
+
+void BM_PlainLinesBaseline(benchmark::State& bench)
+{
+    const kymora::PuzzleState state = ThreeWaves(11);
+    QImage image = Surface(1.0);
+    QPainter painter(&image);
+    painter.setPen(QPen(QColor(0, 255, 0), 1.0));
+    for (auto _ : bench) {
+        const kymora::Trace trace = kymora::ComputeTrace(state, 509.0f, 189.0f);
+        QPointF from(trace.start.x, trace.start.y);
+        for (const kymora::TracePoint& p : trace.points) {
+            const QPointF to(p.x, p.y);
+            painter.drawLine(from, to);
+            from = to;
+        }
+    }
+}
+BENCHMARK(BM_PlainLinesBaseline);
+
+// Argument: the typed setting of wave 0, and the pixel ratio times ten.
+void BM_DrawGraph(benchmark::State& bench, float typed, double ratio)
+{
+    const kymora::PuzzleState state = ThreeWaves(typed);
+    QImage image = Surface(ratio);
+    QPainter painter(&image);
+    for (auto _ : bench) kymora::PlotArea::Paint(painter, state, kInside);
+}
+BENCHMARK_CAPTURE(BM_DrawGraph, ordinary, 11.0f, 1.0);
+BENCHMARK_CAPTURE(BM_DrawGraph, ordinary_ratio2, 11.0f, 2.0);
+BENCHMARK_CAPTURE(BM_DrawGraph, typed_1e30_ratio2, 1e30f, 2.0);
+BENCHMARK_CAPTURE(BM_DrawGraph, typed_1e39_ratio2, std::numeric_limits<float>::infinity(), 2.0);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    return kymora::bench::RunAndReport(
+        argc, argv,
+        {{"BM_DrawGraph/ordinary", "BM_PlainLinesBaseline", 1.2},
+         {"BM_DrawGraph/typed_1e30_ratio2", "BM_DrawGraph/ordinary_ratio2", 2.0},
+         {"BM_DrawGraph/typed_1e39_ratio2", "BM_DrawGraph/ordinary_ratio2", 2.0}});
+}

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Plays the real program in a real X server: starts Kymora under Xvfb,
+# clicks an arrow and types into a setting box with xdotool, and checks on
+# screenshots that the box and the trace changed.
+#
+#   play_in_x_server.sh path/to/kymora [screenshot.png]
+set -euo pipefail
+
+kymora=$1
+keep_screenshot=${2:-}
+work=$(mktemp -d)
+cleanup() {
+    [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null || true
+    [ -n "${x_pid:-}" ] && kill "$x_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Let Xvfb pick a free display and tell us its number.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+x_pid=$!
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$work/display")"
+export QT_QPA_PLATFORM=xcb
+
+"$kymora" &
+app_pid=$!
+window=$(timeout 20 xdotool search --sync --name '^Kymora$' | head -n 1)
+sleep 1  # the start-up timer draws once more after 100 ms
+
+# Without a window manager the window sits where the program put it; the
+# form's client area is its bottom 536 × 311 pixels, below the menu bar.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+client_x=$X
+client_y=$((Y + HEIGHT - 311))
+
+shot() { import -window root "$work/$1.png"; }
+# Pixels that differ between two shots inside a rectangle of the client area.
+changed() {
+    local a=$1 b=$2 x=$3 y=$4 w=$5 h=$6 crop
+    crop="${w}x${h}+$((client_x + x))+$((client_y + y))"
+    convert "$work/$a.png" -crop "$crop" +repage "$work/crop-a.png"
+    convert "$work/$b.png" -crop "$crop" +repage "$work/crop-b.png"
+    compare -metric AE "$work/crop-a.png" "$work/crop-b.png" null: 2>&1 || true
+}
+pixel() {
+    convert "$work/$1.png" -format "%[pixel:p{$((client_x + $2)),$((client_y + $3))}]" info:
+}
+fail() { echo "FAIL: $*"; exit 1; }
+
+shot start
+[ "$(pixel start 20 30)" = "srgb(0,128,0)" ] || fail "plot field is $(pixel start 20 30), not dark green"
+
+# Wave 1's ">" button: its box goes from 0 to 1 and the trace changes.
+xdotool mousemove --sync $((client_x + 64)) $((client_y + 232)) click 1
+sleep 0.5
+shot stepped
+box=$(changed start stepped 8 224 49 33)
+plot=$(changed start stepped 10 18 509 189)
+[ "${box%% *}" -gt 0 ] || fail "the first setting box did not change after clicking its arrow"
+[ "${plot%% *}" -gt 0 ] || fail "the trace did not change after clicking an arrow"
+
+# Type 7 over wave 2's setting.
+xdotool mousemove --sync $((client_x + 112)) $((client_y + 240)) click 1
+xdotool key --window "$window" ctrl+a
+xdotool type --window "$window" --delay 50 7
+sleep 0.5
+shot typed
+box=$(changed stepped typed 88 224 49 33)
+plot=$(changed stepped typed 10 18 509 189)
+[ "${box%% *}" -gt 0 ] || fail "the second setting box did not change after typing"
+[ "${plot%% *}" -gt 0 ] || fail "the trace did not change after typing"
+
+if [ -n "$keep_screenshot" ]; then
+    convert "$work/typed.png" -crop "$WIDTH"x"$HEIGHT"+"$X"+"$Y" +repage "$keep_screenshot"
+fi
+echo "played in a real X server: arrow click and typing both redrew the trace"

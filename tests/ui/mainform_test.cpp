@@ -1,0 +1,375 @@
+#include "ui/mainform.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "display/plot_area.h"
+#include "model/number_text.h"
+
+namespace kymora {
+namespace {
+
+class MainformTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    }
+
+    QLineEdit* Box(int i) { return form.period[static_cast<std::size_t>(i)]; }
+    QPushButton* UpButton(int i) { return form.Up[static_cast<std::size_t>(i)]; }
+    QPushButton* DownButton(int i) { return form.Down[static_cast<std::size_t>(i)]; }
+    float Setting(int i) { return form.State().periodSetting[static_cast<std::size_t>(i)]; }
+    float Hidden(int i) { return form.State().solution[static_cast<std::size_t>(i)]; }
+
+    // Opens a menu with Alt and its mnemonic, then picks an item by its letter,
+    // as a player at the keyboard would.
+    void ChooseFromMenu(Qt::Key menuKey, Qt::Key itemKey)
+    {
+        // A closing menu leaves no active window on the offscreen platform.
+        QApplication::setActiveWindow(&form);
+        QTest::keyClick(&form, menuKey, Qt::AltModifier);
+        QWidget* popup = QApplication::activePopupWidget();
+        ASSERT_NE(popup, nullptr) << "the menu did not open";
+        QTest::keyClick(popup, itemKey);
+        QApplication::processEvents();
+    }
+
+    // Replaces a box's text key by key, as typing does.
+    void TypeInto(int i, const QString& text)
+    {
+        QLineEdit* box = Box(i);
+        QTest::mouseClick(box, Qt::LeftButton);
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, text);
+    }
+
+    int VisibleSettingColumns()
+    {
+        int columns = 0;
+        for (int i = 0; i < 6; ++i) {
+            const bool shown = !Box(i)->isHidden();
+            EXPECT_EQ(!UpButton(i)->isHidden(), shown) << "wave " << i;
+            EXPECT_EQ(!DownButton(i)->isHidden(), shown) << "wave " << i;
+            columns += shown ? 1 : 0;
+        }
+        return columns;
+    }
+
+    Mainform form;
+};
+
+TEST_F(MainformTest, StartsWithThreeEmptySettingsAndTheSolutionHidden)
+{
+    EXPECT_EQ(form.windowTitle(), "Kymora");
+    EXPECT_EQ(VisibleSettingColumns(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Box(i)->text(), " 0");
+    for (int i = 3; i < 12; ++i) EXPECT_TRUE(Box(i)->isHidden()) << "box " << i;
+    for (int i = 6; i < 12; ++i) EXPECT_FALSE(Box(i)->isEnabled()) << "box " << i;
+    EXPECT_FALSE(form.HighFidelityMenu->isChecked());
+    EXPECT_TRUE(form.AddWaveMenu->isEnabled());
+    EXPECT_TRUE(form.RemoveWaveMenu->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), form.Picture1);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_GE(Hidden(i), 1.0f);
+        EXPECT_LE(Hidden(i), 15.0f);
+        EXPECT_EQ(Hidden(i), static_cast<float>(static_cast<int>(Hidden(i))));
+    }
+}
+
+TEST_F(MainformTest, ControlsSitWhereTheFormPutsThem)
+{
+    EXPECT_EQ(form.centralWidget()->size(), QSize(536, 311));
+    EXPECT_EQ(form.Picture1->geometry(), QRect(8, 16, 513, 193));
+    EXPECT_EQ(form.Picture1->contentsRect().size(), QSize(509, 189));
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Box(i)->geometry(), QRect(8 + 80 * i, 224, 49, 33));
+        EXPECT_EQ(Box(i + 6)->geometry(), QRect(8 + 80 * i, 264, 49, 33));
+        EXPECT_EQ(UpButton(i)->geometry(), QRect(56 + 80 * i, 224, 17, 17));
+        EXPECT_EQ(DownButton(i)->geometry(), QRect(56 + 80 * i, 240, 17, 17));
+        EXPECT_EQ(UpButton(i)->text(), ">");
+        EXPECT_EQ(DownButton(i)->text(), "<");
+        EXPECT_TRUE(UpButton(i)->font().bold());
+        EXPECT_EQ(UpButton(i)->font().pixelSize(), 13);
+        EXPECT_EQ(Box(i)->font().pixelSize(), 18);
+        EXPECT_TRUE(Box(i)->alignment() & Qt::AlignRight);
+    }
+    // Enlarging the window moves nothing.
+    form.resize(form.width() + 200, form.height() + 100);
+    QApplication::processEvents();
+    EXPECT_EQ(form.Picture1->geometry(), QRect(8, 16, 513, 193));
+    EXPECT_EQ(Box(5)->geometry(), QRect(408, 224, 49, 33));
+}
+
+TEST_F(MainformTest, EveryControlHasAnAccessibleName)
+{
+    EXPECT_EQ(form.Picture1->accessibleName(), "Difference trace");
+    EXPECT_EQ(Box(0)->accessibleName(), "Wave 1 period");
+    EXPECT_EQ(Box(11)->accessibleName(), "Wave 6 hidden period");
+    EXPECT_EQ(UpButton(2)->accessibleName(), "Raise wave 3 period");
+    EXPECT_EQ(DownButton(5)->accessibleName(), "Lower wave 6 period");
+}
+
+TEST_F(MainformTest, MenuCaptionsCarryMnemonicsAndNoShortcuts)
+{
+    const std::vector<std::pair<QAction*, QString>> items = {
+        {form.GAmeMenu->menuAction(), "&Game"},       {form.NewGameMenu, "&New Game"},
+        {form.ShowSolutionMenu, "&Show Solution"},    {form.ExitMenu, "E&xit"},
+        {form.OptionsMenu->menuAction(), "&Options"}, {form.AddWaveMenu, "&Add Wave"},
+        {form.RemoveWaveMenu, "&Remove Wave"},        {form.HighFidelityMenu, "&High Fidelity"},
+        {form.HelpMenu->menuAction(), "&Help"},       {form.StartHelpMenu, "&Kymora Help"},
+        {form.AboutMenu, "&About Kymora"}};
+    for (const auto& [action, caption] : items) {
+        EXPECT_EQ(action->text(), caption);
+        EXPECT_TRUE(action->shortcut().isEmpty()) << caption.toStdString();
+    }
+    EXPECT_TRUE(form.dash1->isSeparator());
+    EXPECT_TRUE(form.dash2->isSeparator());
+    EXPECT_TRUE(form.dash3->isSeparator());
+    EXPECT_TRUE(form.HighFidelityMenu->isCheckable());
+}
+
+TEST_F(MainformTest, AddAndRemoveWaveStopAtTheLimits)
+{
+    QSignalSpy draws(&form, &Mainform::graphDrawn);
+    ChooseFromMenu(Qt::Key_O, Qt::Key_A);
+    ChooseFromMenu(Qt::Key_O, Qt::Key_A);
+    EXPECT_EQ(form.State().waveCount, 5);
+    EXPECT_TRUE(form.AddWaveMenu->isEnabled());
+    ChooseFromMenu(Qt::Key_O, Qt::Key_A);
+    EXPECT_EQ(form.State().waveCount, 6);
+    EXPECT_EQ(VisibleSettingColumns(), 6);
+    EXPECT_FALSE(form.AddWaveMenu->isEnabled());
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(Box(i)->text(), " 0");
+    EXPECT_EQ(draws.count(), 3);  // each ends in a new game, which draws once
+
+    ChooseFromMenu(Qt::Key_O, Qt::Key_R);
+    EXPECT_EQ(form.State().waveCount, 5);
+    EXPECT_EQ(VisibleSettingColumns(), 5);
+    EXPECT_TRUE(form.AddWaveMenu->isEnabled());
+
+    for (int k = 0; k < 4; ++k) ChooseFromMenu(Qt::Key_O, Qt::Key_R);
+    EXPECT_EQ(form.State().waveCount, 1);
+    EXPECT_EQ(VisibleSettingColumns(), 1);
+    EXPECT_FALSE(form.RemoveWaveMenu->isEnabled());
+    ChooseFromMenu(Qt::Key_O, Qt::Key_A);
+    EXPECT_TRUE(form.RemoveWaveMenu->isEnabled());
+    EXPECT_EQ(form.State().waveCount, 2);
+}
+
+TEST_F(MainformTest, ShowSolutionRevealsHiddenPeriodsUntilTheNextGame)
+{
+    ChooseFromMenu(Qt::Key_O, Qt::Key_A);  // four waves
+    TypeInto(1, "9");
+    QSignalSpy draws(&form, &Mainform::graphDrawn);
+    ChooseFromMenu(Qt::Key_G, Qt::Key_S);
+    EXPECT_EQ(draws.count(), 1);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FALSE(Box(i + 6)->isHidden());
+        EXPECT_FALSE(Box(i + 6)->isEnabled());
+        EXPECT_EQ(Box(i + 6)->text().toStdString(), FormatNumber(Hidden(i)));
+        if (i > 0) EXPECT_GE(Hidden(i - 1), Hidden(i));
+    }
+    EXPECT_TRUE(Box(10)->isHidden());
+    EXPECT_TRUE(Box(11)->isHidden());
+    EXPECT_EQ(Setting(1), 9.0f);  // the settings are left alone
+
+    ChooseFromMenu(Qt::Key_G, Qt::Key_N);
+    for (int i = 6; i < 12; ++i) EXPECT_TRUE(Box(i)->isHidden());
+    EXPECT_EQ(Box(1)->text(), " 0");
+    EXPECT_EQ(Setting(1), 0.0f);
+}
+
+TEST_F(MainformTest, HighFidelityChecksItselfAndStartsAFineGame)
+{
+    ChooseFromMenu(Qt::Key_O, Qt::Key_H);
+    EXPECT_TRUE(form.HighFidelityMenu->isChecked());
+    EXPECT_TRUE(form.State().highFidelity);
+    ChooseFromMenu(Qt::Key_G, Qt::Key_S);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Box(i + 6)->text().toStdString(), FormatNumber(Hidden(i)));
+        EXPECT_EQ(Hidden(i), static_cast<float>(std::round(Hidden(i) * 10.0) / 10.0));
+    }
+    ChooseFromMenu(Qt::Key_O, Qt::Key_H);
+    EXPECT_FALSE(form.HighFidelityMenu->isChecked());
+    EXPECT_TRUE(Box(6)->isHidden());  // a new game hides the solution
+}
+
+TEST_F(MainformTest, ArrowsStepAndRewriteTheBox)
+{
+    const struct {
+        bool fine;
+        const char* typed;
+        bool up;
+        const char* shown;
+        float setting;
+    } cases[] = {
+        {false, "0", true, " 1", 1.0f},
+        {false, "0", false, " 15", 15.0f},
+        {false, "15", true, " 0", 0.0f},
+        {false, "3.5", true, " 4.5", 4.5f},
+        {false, "-2", true, "-1", -1.0f},
+        {true, "14.9", true, " 0", 0.0f},
+        {true, "0", false, " 15", 15.0f},
+        {true, "3.14", true, " 3.2", 3.2f},
+        {true, "3.14", false, " 3", 3.0f},
+        {true, "-2", true, "-1.9", -1.9f},
+        // Seven digits cannot hold 1234566.25: the rewrite reads back 1234566.
+        {false, "1234567.4", false, " 1234566", 1234566.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.fine ? "fine " : "standard ") << c.typed << (c.up ? " up" : " down"));
+        if (form.State().highFidelity != c.fine) ChooseFromMenu(Qt::Key_O, Qt::Key_H);
+        TypeInto(0, c.typed);
+        QSignalSpy draws(&form, &Mainform::graphDrawn);
+        QTest::mouseClick(c.up ? UpButton(0) : DownButton(0), Qt::LeftButton);
+        EXPECT_EQ(Box(0)->text(), c.shown);
+        EXPECT_EQ(Setting(0), c.setting);
+        // The click draws; the rewrite draws again only when it changed the setting.
+        EXPECT_EQ(draws.count(), c.setting == static_cast<float>(ParseNumber(c.shown)) &&
+                                         std::string(c.typed) != "1234567.4"
+                                     ? 1
+                                     : 2);
+    }
+}
+
+TEST_F(MainformTest, TypingStoresEachEditAndDrawsOnlyOnChange)
+{
+    QSignalSpy draws(&form, &Mainform::graphDrawn);
+    TypeInto(0, "0");  // " 0" emptied, then "0": both read 0
+    EXPECT_EQ(draws.count(), 0);
+
+    TypeInto(0, "12");
+    EXPECT_EQ(draws.count(), 2);  // "1", then "12"
+    EXPECT_EQ(Setting(0), 12.0f);
+    EXPECT_EQ(Box(0)->text(), "12");  // kept as typed, without the leading space
+
+    Box(0)->selectAll();
+    QTest::keyClick(Box(0), Qt::Key_Delete);
+    EXPECT_EQ(Setting(0), 0.0f);
+    EXPECT_EQ(draws.count(), 3);
+
+    draws.clear();
+    TypeInto(0, "-0");
+    TypeInto(0, "0.00");
+    EXPECT_EQ(draws.count(), 0);
+
+    TypeInto(1, "3");
+    draws.clear();
+    TypeInto(1, "abc");
+    EXPECT_EQ(Setting(1), 0.0f);
+    EXPECT_EQ(draws.count(), 1);  // emptying made it 0; the letters change nothing more
+    EXPECT_EQ(Box(1)->text(), "abc");
+}
+
+TEST_F(MainformTest, MatchingEverySettingFlattensTheTrace)
+{
+    // Typed in another order than the hidden periods: they cancel all the same.
+    TypeInto(0, QString::fromStdString(FormatNumber(Hidden(2))));
+    TypeInto(1, QString::fromStdString(FormatNumber(Hidden(0))));
+    TypeInto(2, QString::fromStdString(FormatNumber(Hidden(1))));
+    const QImage plot = form.Picture1->grab().toImage();
+    const QRect inside = form.Picture1->contentsRect();
+    const QRgb trace = qRgb(0, 255, 0);
+    int rowsWithTrace = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        int greens = 0;
+        for (int x = inside.left(); x <= inside.right(); ++x) greens += plot.pixel(x, y) == trace ? 1 : 0;
+        if (greens > 0) {
+            ++rowsWithTrace;
+            EXPECT_EQ(greens, inside.width()) << "row " << y;
+        }
+    }
+    EXPECT_EQ(rowsWithTrace, 1);
+}
+
+TEST_F(MainformTest, TabWalksTheFormOrderOverVisibleControls)
+{
+    for (int k = 0; k < 3; ++k) ChooseFromMenu(Qt::Key_O, Qt::Key_A);
+    ChooseFromMenu(Qt::Key_G, Qt::Key_S);  // shown solution boxes are still skipped
+    const std::vector<QWidget*> walk = {
+        form.Picture1, Box(0), UpButton(0), DownButton(0), Box(1), UpButton(1), DownButton(1),
+        Box(2), UpButton(2), DownButton(2), DownButton(3), UpButton(3), Box(3), DownButton(4),
+        UpButton(4), Box(4), Box(5), UpButton(5), DownButton(5), form.Picture1};
+    form.Picture1->setFocus();
+    for (std::size_t k = 1; k < walk.size(); ++k) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), walk[k]) << "step " << k;
+    }
+
+    for (int k = 0; k < 5; ++k) ChooseFromMenu(Qt::Key_O, Qt::Key_R);
+    const std::vector<QWidget*> one = {form.Picture1, Box(0), UpButton(0), DownButton(0), form.Picture1};
+    form.Picture1->setFocus();
+    for (std::size_t k = 1; k < one.size(); ++k) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), one[k]) << "step " << k;
+    }
+}
+
+TEST_F(MainformTest, KeysOnThePlotChangeNothing)
+{
+    const PuzzleState before = form.State();
+    QSignalSpy draws(&form, &Mainform::graphDrawn);
+    QTest::keyClicks(form.Picture1, "12 abc");
+    QTest::keyClick(form.Picture1, Qt::Key_Return);
+    EXPECT_EQ(draws.count(), 0);
+    EXPECT_EQ(form.State().periodSetting, before.periodSetting);
+}
+
+TEST(MainformTimer, DrawsOnceAfterLoadingAndNeverAgain)
+{
+    Mainform form;
+    QSignalSpy draws(&form, &Mainform::graphDrawn);
+    EXPECT_TRUE(form.Timer1->isActive());
+    EXPECT_EQ(form.Timer1->interval(), 100);
+    form.show();
+    QTest::qWait(500);
+    EXPECT_FALSE(form.Timer1->isActive());
+    EXPECT_EQ(draws.count(), 1);
+}
+
+TEST_F(MainformTest, AnUncoveredWindowShowsTheTraceAgain)
+{
+    const QRect inside = form.Picture1->contentsRect();
+    const auto tracePixels = [&] {
+        const QImage plot = form.Picture1->grab().toImage();
+        int count = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x) count += plot.pixel(x, y) == qRgb(0, 255, 0);
+        }
+        return count;
+    };
+    const int before = tracePixels();
+    EXPECT_GT(before, inside.width());
+    form.hide();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(tracePixels(), before);
+}
+
+TEST(MainformExit, ExitClosesTheWindow)
+{
+    Mainform form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.ExitMenu->trigger();
+    EXPECT_FALSE(form.isVisible());
+}
+
+}  // namespace
+}  // namespace kymora

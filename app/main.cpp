@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "app/first_paint_probe.h"
 #include "ui/mainform.h"
 
 int main(int argc, char** argv)
@@ -7,6 +8,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kymora"));
     QApplication::setApplicationVersion(QStringLiteral("1.01"));
+    kymora::ExitAfterFirstPaintIfAsked();
 
     kymora::Mainform form;
     form.show();

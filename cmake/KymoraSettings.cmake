@@ -1,6 +1,6 @@
 # Build settings shared by the About box, the help file, the desktop files
-# and the packages.  Included from every directory that needs them.
-include_guard(GLOBAL)
+# and the packages.  Included from every directory that needs them; including
+# it again changes nothing.
 
 set(KYMORA_AUTHOR "the Kymora developers" CACHE STRING
     "Author's name shown in the About box and the package metadata")

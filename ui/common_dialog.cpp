@@ -15,6 +15,11 @@ CommonDialog::~CommonDialog()
     delete viewer_.data();
 }
 
+HelpViewer* CommonDialog::Viewer() const
+{
+    return viewer_.data();
+}
+
 void CommonDialog::ShowHelp()
 {
     if (HelpCommand != HelpContents) {

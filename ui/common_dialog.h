@@ -30,7 +30,7 @@ public:
     void ShowHelp();
 
     // The viewer window, once ShowHelp has opened it and while it is open.
-    HelpViewer* Viewer() const { return viewer_; }
+    HelpViewer* Viewer() const;
 
 private:
     QPointer<HelpViewer> viewer_;

@@ -1,0 +1,344 @@
+// A long seeded random play of the real window: arrow clicks, typing of
+// sensible and malformed text, every game and option command, resizes and
+// repaints.  After every action the controls must say what the state says.
+//
+// The seed comes from KYMORA_RANDOM_PLAY_SEED (a fixed default otherwise)
+// and is printed with any failure, so a failing run can be replayed; the
+// number of actions from KYMORA_RANDOM_PLAY_ACTIONS (at least the default).
+#include "ui/mainform.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <random>
+#include <string>
+
+#include "model/number_text.h"
+
+namespace kymora {
+namespace {
+
+constexpr std::uint32_t kDefaultSeed = 20240501;
+constexpr long kDefaultActions = 10000;
+
+std::uint32_t SeedFromEnvironment()
+{
+    bool ok = false;
+    const auto seed = qEnvironmentVariable("KYMORA_RANDOM_PLAY_SEED").toUInt(&ok);
+    return ok ? seed : kDefaultSeed;
+}
+
+long ActionsFromEnvironment()
+{
+    bool ok = false;
+    const long actions = qEnvironmentVariable("KYMORA_RANDOM_PLAY_ACTIONS").toLong(&ok);
+    return ok && actions > kDefaultActions ? actions : kDefaultActions;
+}
+
+std::size_t At(int i) { return static_cast<std::size_t>(i); }
+
+std::string Exactly(float v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(v));
+    return text;
+}
+
+QString Written(float v) { return QString::fromStdString(FormatNumber(v)); }
+float ReadBack(const QString& text) { return static_cast<float>(ParseNumber(text.toStdString())); }
+
+// Text a player might type or paste, sensible or not.
+class TextMaker {
+public:
+    explicit TextMaker(std::mt19937& random) : random_(random) {}
+
+    QString Next()
+    {
+        static const char* const kFixed[] = {
+            "0", "-0", "0.00", "15", "14.9", ".5", "-.25", "3.14", "12", "1234567.4", "  7 ", "1 2",
+            "1e39", "-1e39", "1e38", "3.4028236e38", "1e308", "1e400", "-1e400", "9e999999999999", "1e-400",
+            "1E+", "1e-5x", "2.5e1", "&HFFFF", "&H8000", "&H7FFF", "&H1FFFFFFFF", "&HFFFFFFFF", "&O777",
+            "&O177777", "&H", "&O", "&hff", "&Z1", "abc", "e", "E5", "inf", "-inf", "nan", "NaN", "Infinity",
+            "+", "-", ".", "-.", "1,5", "1.2.3", "--1", "+-1", "\t3\n"};
+        switch (Pick(8)) {
+        case 0:
+        case 1:
+            return QString::fromUtf8(kFixed[Pick(std::size(kFixed))]);
+        case 2:  // a tenth within or just beyond the game's range
+            return QString::number(static_cast<double>(Pick(200)) / 10.0 - 2.0);
+        case 3:  // many digits
+            return RandomFrom("0123456789", 50 + Pick(600)) + (Pick(2) != 0 ? "e" + QString::number(Pick(700)) : "");
+        case 4:  // non-ASCII, including digits of other scripts
+            return RandomFrom(QStringLiteral("é٣１２€ß漢字\u00a0🙂ｅ"), 1 + Pick(6)) + RandomFrom("0123456789.", Pick(4));
+        case 5:  // a short mix of everything that may start a number
+            return RandomFrom("0123456789.+-eE&HO ", 1 + Pick(12));
+        case 6:  // letters and punctuation
+            return RandomFrom("abcdefxyzABCDEFXYZ!?,;:'\"/\\()[]{}<>=_*%$#@~`|^", 1 + Pick(20));
+        default:  // a long paste
+            return RandomFrom("0123456789.eE-+ &Habc", 200 + Pick(2000));
+        }
+    }
+
+private:
+    std::size_t Pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_); }
+
+    QString RandomFrom(const QString& alphabet, std::size_t length)
+    {
+        // Pick whole characters, surrogate pairs included.
+        QList<QString> chars;
+        for (qsizetype k = 0; k < alphabet.size(); ++k) {
+            if (alphabet[k].isHighSurrogate() && k + 1 < alphabet.size()) {
+                chars.append(alphabet.mid(k, 2));
+                ++k;
+            } else {
+                chars.append(alphabet.mid(k, 1));
+            }
+        }
+        QString text;
+        for (std::size_t k = 0; k < length; ++k) text += chars[static_cast<qsizetype>(Pick(static_cast<std::size_t>(chars.size())))];
+        return text;
+    }
+
+    std::mt19937& random_;
+};
+
+class RandomPlayTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    }
+
+    const PuzzleState& State() const { return form.State(); }
+
+    // The rules that tie the controls to the state.
+    void CheckControls()
+    {
+        const PuzzleState& state = State();
+        ASSERT_GE(state.waveCount, 1);
+        ASSERT_LE(state.waveCount, 6);
+        for (int i = 0; i < 6; ++i) {
+            const bool inPlay = i < state.waveCount;
+            ASSERT_EQ(!form.period[At(i)]->isHidden(), inPlay) << "setting box " << i;
+            ASSERT_EQ(!form.Up[At(i)]->isHidden(), inPlay) << "up arrow " << i;
+            ASSERT_EQ(!form.Down[At(i)]->isHidden(), inPlay) << "down arrow " << i;
+            if (!inPlay) continue;
+
+            const QString text = form.period[At(i)]->text();
+            const float setting = state.periodSetting[At(i)];
+            const auto shown = [&] {
+                return "box " + std::to_string(i) + " shows '" + text.left(80).toStdString() + "', setting " +
+                       Exactly(setting);
+            };
+            if (programWrote[At(i)]) {
+                // What the program wrote is the setting's own text, and it reads
+                // back as the setting whenever 7 digits can hold the setting.
+                // (Stepping a typed value of more than 7 digits may write the
+                // text the box already shows; the box then raises no change and
+                // keeps a setting its text cannot show exactly.)
+                ASSERT_EQ(text, Written(setting)) << shown();
+                if (ReadBack(Written(setting)) == setting) {
+                    ASSERT_EQ(ReadBack(text), setting) << shown();
+                }
+            } else {
+                // Every edit of a typed box went through its change handler.
+                ASSERT_EQ(ReadBack(text), setting) << shown();
+            }
+
+            QLineEdit* hidden = form.period[At(i + 6)];
+            ASSERT_EQ(!hidden->isHidden(), solutionShown) << "solution box " << i;
+            if (solutionShown) {
+                ASSERT_EQ(hidden->text(), Written(state.solution[At(i)])) << "solution box " << i;
+            }
+        }
+        for (int i = 6; i < 12; ++i) {
+            ASSERT_FALSE(form.period[At(i)]->isEnabled()) << "solution box " << i - 6;
+            if (i - 6 >= state.waveCount) {
+                ASSERT_TRUE(form.period[At(i)]->isHidden()) << "solution box " << i - 6;
+            }
+        }
+        ASSERT_EQ(form.AddWaveMenu->isEnabled(), state.waveCount < 6);
+        ASSERT_EQ(form.RemoveWaveMenu->isEnabled(), state.waveCount > 1);
+        ASSERT_TRUE(form.HighFidelityMenu->isCheckable());
+        ASSERT_EQ(form.HighFidelityMenu->isChecked(), state.highFidelity);
+    }
+
+    // A command that ends in a new game: fresh hidden periods, every
+    // setting in play written as 0, the solution row hidden.
+    void CheckNewGame()
+    {
+        const PuzzleState& state = State();
+        for (int i = 0; i < state.waveCount; ++i) {
+            const float hidden = state.solution[At(i)];
+            ASSERT_EQ(state.periodSetting[At(i)], 0.0f) << "setting " << i;
+            ASSERT_EQ(form.period[At(i)]->text(), " 0") << "box " << i;
+            ASSERT_TRUE(hidden >= (state.highFidelity ? 0.1f : 1.0f) && hidden <= 15.0f) << hidden;
+            if (i > 0) {
+                ASSERT_GE(state.solution[At(i - 1)], hidden) << "hidden periods out of order";
+            }
+        }
+    }
+
+    void Trigger(QAction* action)
+    {
+        action->trigger();
+        QApplication::processEvents();
+    }
+
+    void ClickArrow(int i, bool up)
+    {
+        PuzzleState expected = State();
+        const float stepped = up ? expected.StepUp(i) : expected.StepDown(i);
+        const QString before = form.period[At(i)]->text();
+        QTest::mouseClick(up ? form.Up[At(i)] : form.Down[At(i)], Qt::LeftButton);
+        // Writing the stepped value rewrites the box, and the change handler
+        // reads it back: only a value of more than 7 digits comes back other
+        // than it was stored, and then only if the box's text changed.
+        const float after = State().periodSetting[At(i)];
+        ASSERT_TRUE(after == stepped || after == ReadBack(Written(stepped)))
+            << (up ? "up" : "down") << " from '" << before.toStdString() << "' gave " << Exactly(after)
+            << ", expected " << Exactly(stepped);
+        programWrote[At(i)] = true;
+    }
+
+    // Key by key; characters beyond ASCII arrive as key events that carry
+    // only their text, as from an input method.
+    static void TypeKeys(QLineEdit* box, const QString& text)
+    {
+        for (qsizetype k = 0; k < text.size(); ++k) {
+            const QChar c = text[k];
+            if (c == u'\t' || c == u'\n') {
+                QTest::keyClick(box, c == u'\t' ? Qt::Key_Tab : Qt::Key_Return);
+                continue;
+            }
+            if (c.unicode() >= 0x20 && c.unicode() < 0x7f) {
+                QTest::keyClick(box, static_cast<char>(c.unicode()));
+                continue;
+            }
+            const qsizetype length = c.isHighSurrogate() && k + 1 < text.size() ? 2 : 1;
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, text.mid(k, length), Qt::NoModifier);
+            k += length - 1;
+        }
+    }
+
+    void Type(int i, const QString& text)
+    {
+        QLineEdit* box = form.period[At(i)];
+        QTest::mouseClick(box, Qt::LeftButton);
+        switch (rng() % 4) {
+        case 0:  // replace everything
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            break;
+        case 1:  // take a few characters away first
+            for (int k = static_cast<int>(rng() % 4); k >= 0; --k) QTest::keyClick(box, Qt::Key_Backspace);
+            break;
+        default:  // add to what is there, wherever the click left the cursor
+            break;
+        }
+        if (text.size() > 40) {
+            QApplication::clipboard()->setText(text);
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            TypeKeys(box, text);
+        }
+        programWrote[At(i)] = false;
+    }
+
+    // One random action; `what` says which, for the failure message.
+    void Act(TextMaker& texts, std::string& what)
+    {
+        const int waves = State().waveCount;
+        const int wave = static_cast<int>(rng() % static_cast<unsigned>(waves));
+        const auto roll = static_cast<unsigned>(rng() % 100);
+        if (roll < 35) {
+            const bool up = roll % 2 == 0;
+            what = std::string(up ? "Up(" : "Down(") + std::to_string(wave) + ")";
+            ClickArrow(wave, up);
+        } else if (roll < 70) {
+            const QString text = texts.Next();
+            what = "type '" + text.left(60).toStdString() + "' (" + std::to_string(text.size()) + " chars) into " +
+                   std::to_string(wave);
+            Type(wave, text);
+        } else if (roll < 76) {
+            what = "NewGameMenu";
+            Trigger(form.NewGameMenu);
+            solutionShown = false;
+            programWrote.fill(true);
+            CheckNewGame();
+        } else if (roll < 82) {
+            what = "ShowSolutionMenu";
+            Trigger(form.ShowSolutionMenu);
+            solutionShown = true;
+        } else if (roll < 90) {
+            QAction* const commands[] = {form.AddWaveMenu, form.RemoveWaveMenu, form.HighFidelityMenu};
+            QAction* command = commands[roll % 3];
+            what = command->objectName().isEmpty() ? command->text().toStdString() : command->objectName().toStdString();
+            if (!command->isEnabled()) return;  // a player cannot choose it
+            const PuzzleState before = State();
+            Trigger(command);
+            const int change = command == form.AddWaveMenu ? 1 : command == form.RemoveWaveMenu ? -1 : 0;
+            ASSERT_EQ(State().waveCount, before.waveCount + change) << what;
+            ASSERT_EQ(State().highFidelity, before.highFidelity != (command == form.HighFidelityMenu)) << what;
+            solutionShown = false;
+            programWrote.fill(true);
+            CheckNewGame();
+        } else if (roll < 95) {
+            const int width = 120 + static_cast<int>(rng() % 1100);
+            const int height = 90 + static_cast<int>(rng() % 800);
+            what = "resize to " + std::to_string(width) + "x" + std::to_string(height);
+            form.resize(width, height);
+            QApplication::processEvents();
+        } else {
+            what = "repaint";
+            form.repaint();
+        }
+    }
+
+    Mainform form;
+    std::mt19937 rng{SeedFromEnvironment()};
+    bool solutionShown = false;
+    std::array<bool, 6> programWrote{true, true, true, true, true, true};
+};
+
+TEST_F(RandomPlayTest, ControlsFollowTheStateThroughTenThousandRandomActions)
+{
+    const std::uint32_t seed = SeedFromEnvironment();
+    const long actions = ActionsFromEnvironment();
+    RecordProperty("seed", std::to_string(seed));
+    SCOPED_TRACE("random play seed " + std::to_string(seed) + " (set KYMORA_RANDOM_PLAY_SEED to replay)");
+
+    ASSERT_NO_FATAL_FAILURE(CheckControls()) << "at start-up";
+    TextMaker texts(rng);
+    std::deque<std::string> recent;
+    for (long n = 0; n < actions; ++n) {
+        std::string what;
+        Act(texts, what);
+        // Let pending paints run, so that the trace of every state is drawn.
+        QApplication::processEvents();
+        recent.push_back("action " + std::to_string(n + 1) + " of " + std::to_string(actions) + ": " + what);
+        if (recent.size() > 8) recent.pop_front();
+        if (HasFatalFailure()) break;
+        CheckControls();
+        if (HasFatalFailure()) break;
+    }
+    if (HasFatalFailure()) {
+        std::string trail;
+        for (const std::string& step : recent) trail += "\n  " + step;
+        ADD_FAILURE() << "seed " << seed << "; the last actions, the failing one last:" << trail;
+    }
+}
+
+}  // namespace
+}  // namespace kymora

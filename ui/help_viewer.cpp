@@ -133,7 +133,6 @@ void HelpViewer::ShowMissing(const QString& name, const QString& appDir)
 {
     filePath_.clear();
     browser_->AllowFile(QString());
-    browser_->setSource(QUrl());
     browser_->clearHistory();
 
     QString places;

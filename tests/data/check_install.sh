@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Installs the build into a staging folder and checks the result as a
+# desktop would see it: files in their places, a valid desktop entry and
+# metainfo, and a help file that the installed program finds, also after the
+# whole installation has been moved.
+#
+#   check_install.sh <build dir> <help_lookup_probe> <application id>
+# Exits 77 (skipped) when a validator is not installed.
+set -euo pipefail
+
+build=$1
+probe=$2
+app_id=$3
+
+for tool in desktop-file-validate appstreamcli; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIP: $tool is not installed"
+        exit 77
+    fi
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+stage=$work/prefix
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$stage" >/dev/null
+
+desktop=$stage/share/applications/$app_id.desktop
+metainfo=$stage/share/metainfo/$app_id.metainfo.xml
+for f in bin/kymora share/kymora/Zedida.riz \
+    "share/applications/$app_id.desktop" "share/metainfo/$app_id.metainfo.xml" \
+    "share/icons/hicolor/16x16/apps/$app_id.png" "share/icons/hicolor/32x32/apps/$app_id.png" \
+    "share/icons/hicolor/scalable/apps/$app_id.svg"; do
+    [ -f "$stage/$f" ] || fail "not installed: $f"
+done
+[ -x "$stage/bin/kymora" ] || fail "the program is not executable"
+
+out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate failed: $out"
+[ -z "$out" ] || fail "desktop-file-validate has remarks: $out"
+appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate failed"
+
+grep -qx "Exec=kymora" "$desktop" || fail "the desktop entry does not start the installed program"
+grep -qx "Icon=$app_id" "$desktop" || fail "the desktop entry names another icon"
+grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" \
+    || fail "the metainfo launches another desktop entry"
+
+found=$("$probe" "$stage/bin") || fail "the installed program finds no help file"
+[ "$found" = "$stage/share/kymora/Zedida.riz" ] || fail "help file found at $found"
+
+mv "$stage" "$work/moved"
+found=$("$probe" "$work/moved/bin") || fail "a moved installation finds no help file"
+[ "$found" = "$work/moved/share/kymora/Zedida.riz" ] || fail "after moving, help file found at $found"
+
+echo "staged install is complete and valid"

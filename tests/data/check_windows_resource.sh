@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Compiles the program's Windows resources with the cross resource compiler,
+# reads them back and checks the version record and the two icon images.
+#
+#   check_windows_resource.sh <windres> <folder with kymora.rc and kymora.ico>
+# Exits 77 (skipped) when the resource compiler or a C preprocessor is
+# missing.
+set -euo pipefail
+
+windres=$1
+dir=$2
+
+for tool in "$windres" cpp; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIP: $tool is not installed"
+        exit 77
+    fi
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+"$windres" --preprocessor=cpp --preprocessor-arg=-xc --preprocessor-arg=-DRC_INVOKED \
+    -I "$dir" -i "$dir/kymora.rc" -O res -o "$work/kymora.res"
+"$windres" -i "$work/kymora.res" -O rc >"$work/readback.rc"
+
+expect() {
+    grep -qF -- "$1" "$work/readback.rc" || { cat "$work/readback.rc"; fail "missing: $1"; }
+}
+expect 'FILEVERSION 1, 1, 0, 0'
+expect 'PRODUCTVERSION 1, 1, 0, 0'
+expect 'VALUE "FileVersion", "1.01"'
+expect 'VALUE "ProductVersion", "1.01"'
+expect 'VALUE "ProductName", "Kymora"'
+expect 'VALUE "InternalName", "Kymora"'
+expect 'VALUE "OriginalFilename", "Diduru.vad"'
+expect 'VALUE "CompanyName", '
+# One icon of two images: 32 x 32 and 16 x 16, 16 colours, 4 bits per pixel.
+expect 'Has 2 elements'
+expect '"\040\040\020\000", 1, 4,'
+expect '"\020\020\020\000", 1, 4,'
+echo "Windows resources compile and hold the version record and the icon"

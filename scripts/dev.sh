@@ -18,6 +18,8 @@ packages=(
     xvfb xauth xdotool x11-utils imagemagick locales-all
     # sanitizer build and fuzzers (libFuzzer comes with clang's runtime)
     clang-14 libclang-rt-14-dev llvm-14
+    # install, package and Windows resource checks
+    desktop-file-utils appstream dpkg-dev file binutils-mingw-w64-x86-64
 )
 
 install_missing() {

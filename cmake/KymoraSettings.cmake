@@ -2,7 +2,7 @@
 # and the packages.  Included from every directory that needs them; including
 # it again changes nothing.
 
-set(KYMORA_AUTHOR "the Kymora developers" CACHE STRING
+set(KYMORA_AUTHOR "the Kymora team" CACHE STRING
     "Author's name shown in the About box and the package metadata")
 set(KYMORA_EMAIL "kymora@example.org" CACHE STRING
     "E-mail address for comments and bug reports, shown in the About box")

@@ -1,5 +1,6 @@
 #include "ui/about_kymora.h"
 
+#include <QFont>
 #include <QLabel>
 #include <QString>
 
@@ -45,6 +46,14 @@ AboutKymora::AboutKymora()
     setFocusPolicy(Qt::NoFocus);
     setSizeGripEnabled(false);
     resize(293, 174);
+    // The box was laid out for a small system font; Linux desktop fonts are
+    // wider and would push the addresses out of their one-line labels.  The
+    // face that stands in for the game's form font, at a small size, keeps
+    // every line whole.
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(10);
+    setFont(font);
 
     // Top to bottom; the gap between the three pairs of lines is 15 pixels.
     Label2 = MakeLabel(this, 64, 16, 177, 17, QStringLiteral("Kymora version 1.1"));

@@ -94,6 +94,19 @@ TEST(AboutKymoraTest, LabelsStandAtTheirPlacesWithTheirTexts)
     EXPECT_EQ(box.findChildren<QLabel*>().size(), 6);
 }
 
+TEST(AboutKymoraTest, EveryLineFitsInsideItsLabel)
+{
+    // The labels cut off what does not fit; with the default author and
+    // addresses nothing may be lost that way.
+    AboutKymora box;
+    for (const QLabel* label : box.findChildren<QLabel*>()) {
+        const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 1000),
+                                                               Qt::TextWordWrap, label->text());
+        EXPECT_LE(needed.height(), label->height()) << label->objectName().toStdString() << ": "
+                                                    << label->text().toStdString();
+    }
+}
+
 TEST(AboutKymoraTest, IsAnOwnerlessApplicationModalWindowWithAFullFrame)
 {
     AboutKymora box;

@@ -218,19 +218,21 @@ TEST_F(MainformTest, ArrowsStepAndRewriteTheBox)
         bool up;
         const char* shown;
         float setting;
+        int draws;
     } cases[] = {
-        {false, "0", true, " 1", 1.0f},
-        {false, "0", false, " 15", 15.0f},
-        {false, "15", true, " 0", 0.0f},
-        {false, "3.5", true, " 4.5", 4.5f},
-        {false, "-2", true, "-1", -1.0f},
-        {true, "14.9", true, " 0", 0.0f},
-        {true, "0", false, " 15", 15.0f},
-        {true, "3.14", true, " 3.2", 3.2f},
-        {true, "3.14", false, " 3", 3.0f},
-        {true, "-2", true, "-1.9", -1.9f},
-        // Seven digits cannot hold 1234566.25: the rewrite reads back 1234566.
-        {false, "1234567.4", false, " 1234566", 1234566.0f},
+        {false, "0", true, " 1", 1.0f, 1},
+        {false, "0", false, " 15", 15.0f, 1},
+        {false, "15", true, " 0", 0.0f, 1},
+        {false, "3.5", true, " 4.5", 4.5f, 1},
+        {false, "-2", true, "-1", -1.0f, 1},
+        {true, "14.9", true, " 0", 0.0f, 1},
+        {true, "0", false, " 15", 15.0f, 1},
+        {true, "3.14", true, " 3.2", 3.2f, 1},
+        {true, "3.14", false, " 3", 3.0f, 1},
+        {true, "-2", true, "-1.9", -1.9f, 1},
+        // Seven digits cannot hold the stepped 1234566.25: the rewrite reads
+        // back 1234566, which the change handler stores and draws.
+        {false, "1234567.4", false, " 1234566", 1234566.0f, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.fine ? "fine " : "standard ") << c.typed << (c.up ? " up" : " down"));
@@ -241,10 +243,7 @@ TEST_F(MainformTest, ArrowsStepAndRewriteTheBox)
         EXPECT_EQ(Box(0)->text(), c.shown);
         EXPECT_EQ(Setting(0), c.setting);
         // The click draws; the rewrite draws again only when it changed the setting.
-        EXPECT_EQ(draws.count(), c.setting == static_cast<float>(ParseNumber(c.shown)) &&
-                                         std::string(c.typed) != "1234567.4"
-                                     ? 1
-                                     : 2);
+        EXPECT_EQ(draws.count(), c.draws);
     }
 }
 
@@ -314,6 +313,7 @@ TEST_F(MainformTest, TabWalksTheFormOrderOverVisibleControls)
 
     for (int k = 0; k < 5; ++k) ChooseFromMenu(Qt::Key_O, Qt::Key_R);
     const std::vector<QWidget*> one = {form.Picture1, Box(0), UpButton(0), DownButton(0), form.Picture1};
+    QApplication::setActiveWindow(&form);
     form.Picture1->setFocus();
     for (std::size_t k = 1; k < one.size(); ++k) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -183,7 +183,9 @@ TEST_F(MainformTest, ShowSolutionRevealsHiddenPeriodsUntilTheNextGame)
         EXPECT_FALSE(Box(i + 6)->isHidden());
         EXPECT_FALSE(Box(i + 6)->isEnabled());
         EXPECT_EQ(Box(i + 6)->text().toStdString(), FormatNumber(Hidden(i)));
-        if (i > 0) EXPECT_GE(Hidden(i - 1), Hidden(i));
+        if (i > 0) {
+            EXPECT_GE(Hidden(i - 1), Hidden(i));
+        }
     }
     EXPECT_TRUE(Box(10)->isHidden());
     EXPECT_TRUE(Box(11)->isHidden());
@@ -203,7 +205,7 @@ TEST_F(MainformTest, HighFidelityChecksItselfAndStartsAFineGame)
     ChooseFromMenu(Qt::Key_G, Qt::Key_S);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(Box(i + 6)->text().toStdString(), FormatNumber(Hidden(i)));
-        EXPECT_EQ(Hidden(i), static_cast<float>(std::round(Hidden(i) * 10.0) / 10.0));
+        EXPECT_EQ(Hidden(i), static_cast<float>(std::round(static_cast<double>(Hidden(i)) * 10.0) / 10.0));
     }
     ChooseFromMenu(Qt::Key_O, Qt::Key_H);
     EXPECT_FALSE(form.HighFidelityMenu->isChecked());

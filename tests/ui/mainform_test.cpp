@@ -27,6 +27,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         form.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        // Let the start-up timer's one draw pass before a test counts draws.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !form.Timer1->isActive(); }, 5000));
     }
 
     QLineEdit* Box(int i) { return form.period[static_cast<std::size_t>(i)]; }

@@ -96,6 +96,7 @@ TEST_F(MainformTest, StartsWithThreeEmptySettingsAndTheSolutionHidden)
 TEST_F(MainformTest, ControlsSitWhereTheFormPutsThem)
 {
     EXPECT_EQ(form.centralWidget()->size(), QSize(536, 311));
+    EXPECT_EQ(form.centralWidget()->mapToGlobal(QPoint(0, 0)), QPoint(153, 135));
     EXPECT_EQ(form.Picture1->geometry(), QRect(8, 16, 513, 193));
     EXPECT_EQ(form.Picture1->contentsRect().size(), QSize(509, 189));
     for (int i = 0; i < 6; ++i) {

@@ -1,4 +1,5 @@
 #include "display/plot_area.h"
+#include "tests/display/waves.h"
 
 #include <QImage>
 #include <QPainter>
@@ -16,15 +17,6 @@ const QRgb kField = qRgb(0, 128, 0);
 const QRgb kGrey = qRgb(128, 128, 128);
 const QRgb kTrace = qRgb(0, 255, 0);
 constexpr QSize kInside(509, 189);
-
-PuzzleState Waves(std::initializer_list<float> hidden, std::initializer_list<float> settings)
-{
-    PuzzleState state;
-    state.waveCount = static_cast<std::int16_t>(hidden.size());
-    std::copy(hidden.begin(), hidden.end(), state.solution.begin());
-    std::copy(settings.begin(), settings.end(), state.periodSetting.begin());
-    return state;
-}
 
 // The plot's inside as the widget paints it, border cut away.
 QImage RenderInside(const PuzzleState& state)

@@ -1,4 +1,5 @@
 #include "display/trace.h"
+#include "tests/display/waves.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +13,6 @@ namespace {
 
 constexpr float kW = 509.0f;
 constexpr float kH = 189.0f;
-
-PuzzleState Waves(std::initializer_list<float> hidden, std::initializer_list<float> settings)
-{
-    PuzzleState state;
-    state.waveCount = static_cast<std::int16_t>(hidden.size());
-    std::copy(hidden.begin(), hidden.end(), state.solution.begin());
-    std::copy(settings.begin(), settings.end(), state.periodSetting.begin());
-    return state;
-}
 
 float Y(const Trace& trace, int t) { return trace.points[static_cast<std::size_t>(t - 1)].y; }
 float X(const Trace& trace, int t) { return trace.points[static_cast<std::size_t>(t - 1)].x; }

@@ -62,10 +62,16 @@ std::string FormatNumber(float v)
     const float magnitude = std::fabs(v);
     if (std::isinf(magnitude)) return text + "1E+39";
 
+    // From 10^7 on seven digits cannot tell floats apart.  Among the
+    // subnormals (below about 1.2E-38) a seven-digit text can read back as a
+    // neighbouring float whose own text differs ("1E-38" reads back as
+    // 9.999999E-39).  Both get every digit the float needs, which reads back
+    // exactly.
+    const bool everyDigit = magnitude >= 1e7f || (magnitude > 0.0f && magnitude < std::numeric_limits<float>::min());
     char buffer[48];
     const auto [end, error] =
-        magnitude >= 1e7f ? std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific)
-                          : std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::general, 7);
+        everyDigit ? std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific)
+                   : std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::general, 7);
     std::string_view digits(buffer, error == std::errc{} ? static_cast<std::size_t>(end - buffer) : 0);
     if (digits.size() > 1 && digits[0] == '0' && digits[1] == '.') digits.remove_prefix(1);
     for (char c : digits) text.push_back(c == 'e' ? 'E' : c);

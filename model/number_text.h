@@ -11,9 +11,10 @@ namespace kymora {
 // 15 gives " 15", -2 gives "-2".  Never depends on the locale.
 //
 // Whatever this writes reads back through ParseNumber as a value of the
-// same kind: magnitudes of 10^7 and more are written in exponent form with
-// as many digits as the float needs, and infinities as " 1E+39" / "-1E+39",
-// which read back as infinities once rounded to single precision.
+// same kind: magnitudes of 10^7 and more, and subnormal ones, are written in
+// exponent form with as many digits as the float needs, and infinities as
+// " 1E+39" / "-1E+39", which read back as infinities once rounded to single
+// precision.  So writing what was read back writes the same text again.
 std::string FormatNumber(float v);
 
 // The one way text becomes a number.  Spaces, tabs and line feeds are

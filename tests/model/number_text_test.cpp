@@ -27,6 +27,10 @@ TEST(FormatNumber, WritesTheBoxTexts)
         {std::numeric_limits<float>::infinity(), " 1E+39"},
         {-std::numeric_limits<float>::infinity(), "-1E+39"},
         {std::nanf(""), " 0"},
+        // Subnormals too: seven digits, " 1E-38", would read back as a float
+        // written " 9.999999E-39".
+        {1.00000008e-38f, " 1.0000001E-38"}, {-std::numeric_limits<float>::denorm_min(), "-1E-45"},
+        {1.1754942e-38f, " 1.1754942E-38"},  {std::numeric_limits<float>::min(), " 1.175494E-38"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FormatNumber(c.value), c.text) << "value " << c.value;

@@ -261,11 +261,18 @@ void Mainform::period_Change(int index)
     if (state_.ApplyTypedSetting(index, v)) DrawGraph();
 }
 
-// Writing the box raises its change handler at once; it reads back the
-// value just stored and normally does nothing.
+// Writing the box runs its change handler at once; it reads back the value
+// just stored and normally does nothing.  A box raises no change when it is
+// given the text it already shows, so the handler is called directly then:
+// a stepped setting that seven digits cannot hold (1234566.75 written as
+// " 1234567") must still become what the box says.
 void Mainform::WriteSetting(int index)
 {
-    period[At(index)]->setText(QString::fromStdString(FormatNumber(state_.periodSetting[At(index)])));
+    QLineEdit* box = period[At(index)];
+    const QString text = QString::fromStdString(FormatNumber(state_.periodSetting[At(index)]));
+    const bool unchanged = box->text() == text;
+    box->setText(text);
+    if (unchanged) period_Change(index);
 }
 
 }  // namespace kymora

@@ -252,6 +252,21 @@ TEST_F(MainformTest, ArrowsStepAndRewriteTheBox)
     }
 }
 
+TEST_F(MainformTest, ARewriteWithTheSameTextStillTakesTheBoxValue)
+{
+    ChooseFromMenu(Qt::Key_O, Qt::Key_H);
+    TypeInto(0, "1234567.4");
+    QTest::mouseClick(DownButton(0), Qt::LeftButton);
+    EXPECT_EQ(Box(0)->text(), " 1234567");
+    EXPECT_EQ(Setting(0), 1234567.0f);
+    // 1234567 - 0.09, cut to tenths, is 1234566.75: written " 1234567" again.
+    QSignalSpy draws(&form, &Mainform::graphDrawn);
+    QTest::mouseClick(DownButton(0), Qt::LeftButton);
+    EXPECT_EQ(Box(0)->text(), " 1234567");
+    EXPECT_EQ(Setting(0), 1234567.0f);
+    EXPECT_EQ(draws.count(), 2);
+}
+
 TEST_F(MainformTest, TypingStoresEachEditAndDrawsOnlyOnChange)
 {
     QSignalSpy draws(&form, &Mainform::graphDrawn);

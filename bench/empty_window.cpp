@@ -5,7 +5,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 
-#include "app/first_paint_probe.h"
+#include "bench/first_paint_probe.h"
 
 int main(int argc, char** argv)
 {

@@ -20,14 +20,14 @@ build_dir=${KYMORA_BUILD_DIR:-$root/build}
 runs=${KYMORA_BENCH_RUNS:-21}
 
 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build_dir" --target kymora empty_window startup_compare trace_bench draw_bench
+cmake --build "$build_dir" --target kymora_probe empty_window startup_compare trace_bench draw_bench
 
 missed=0
 section() { printf '\n== %s ==\n' "$1"; }
 
 section "Start-up, memory and idle cost: Kymora beside an empty main window"
 compare=("$build_dir/bench/startup_compare" --runs "$runs" --idle-seconds 3
-         "$build_dir/app/kymora" "$build_dir/bench/empty_window")
+         "$build_dir/bench/kymora_probe" "$build_dir/bench/empty_window")
 if command -v xvfb-run >/dev/null; then
     echo "(on Xvfb)"
     xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "${compare[@]}" || missed=1

@@ -4,7 +4,7 @@
 //   startup_compare [--runs N] [--idle-seconds S] GAME BASELINE
 //
 // Both programs must end right after their first frame when started with
-// KYMORA_EXIT_AFTER_FIRST_PAINT=1 (app/first_paint_probe.h).  They run in
+// KYMORA_EXIT_AFTER_FIRST_PAINT=1 (bench/first_paint_probe.h).  They run in
 // turns, N times each after one warm-up; the medians are compared.  Idle
 // cost: each program is started normally, left alone for one second, then
 // its CPU time and wake-ups (context switches of all its threads) are

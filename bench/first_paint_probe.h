@@ -1,6 +1,7 @@
 #pragma once
 
-// For start-up measurements (bench/run_all.sh): with
+// For start-up measurements (bench/run_all.sh), in the benchmark builds of
+// the game and of the empty window only: with
 // KYMORA_EXIT_AFTER_FIRST_PAINT=1 in the environment the program ends the
 // moment its window has painted and shown its first frame, so that the time
 // from launch to exit is the time to the first frame.  Without the variable

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QApplication>
+
+#include "data/kymora_icon.h"
+
+namespace kymora {
+
+// What the program sets up on its application before the window exists.
+inline void SetUpApplication()
+{
+    QApplication::setApplicationName(QStringLiteral("Kymora"));
+    QApplication::setApplicationVersion(QStringLiteral("1.01"));
+    QApplication::setWindowIcon(KymoraIcon());
+}
+
+}  // namespace kymora

@@ -47,6 +47,14 @@ pixel() {
     convert "$work/$1.png" -format "%[pixel:p{$((client_x + $2)),$((client_y + $3))}]" info:
 }
 fail() { echo "FAIL: $*"; exit 1; }
+# Fails unless the box at (x, 224) and the plot both changed between two shots.
+expect_redrawn() {
+    local before=$1 after=$2 box_x=$3 what=$4 box plot
+    box=$(changed "$before" "$after" "$box_x" 224 49 33)
+    plot=$(changed "$before" "$after" 10 18 509 189)
+    [ "${box%% *}" -gt 0 ] || fail "the setting box did not change after $what"
+    [ "${plot%% *}" -gt 0 ] || fail "the trace did not change after $what"
+}
 
 shot start
 [ "$(pixel start 20 30)" = "srgb(0,128,0)" ] || fail "plot field is $(pixel start 20 30), not dark green"
@@ -55,10 +63,7 @@ shot start
 xdotool mousemove --sync $((client_x + 64)) $((client_y + 232)) click 1
 sleep 0.5
 shot stepped
-box=$(changed start stepped 8 224 49 33)
-plot=$(changed start stepped 10 18 509 189)
-[ "${box%% *}" -gt 0 ] || fail "the first setting box did not change after clicking its arrow"
-[ "${plot%% *}" -gt 0 ] || fail "the trace did not change after clicking an arrow"
+expect_redrawn start stepped 8 "clicking its arrow"
 
 # Type 7 over wave 2's setting.
 xdotool mousemove --sync $((client_x + 112)) $((client_y + 240)) click 1
@@ -66,10 +71,7 @@ xdotool key --window "$window" ctrl+a
 xdotool type --window "$window" --delay 50 7
 sleep 0.5
 shot typed
-box=$(changed stepped typed 88 224 49 33)
-plot=$(changed stepped typed 10 18 509 189)
-[ "${box%% *}" -gt 0 ] || fail "the second setting box did not change after typing"
-[ "${plot%% *}" -gt 0 ] || fail "the trace did not change after typing"
+expect_redrawn stepped typed 88 "typing into it"
 
 if [ -n "$keep_screenshot" ]; then
     convert "$work/typed.png" -crop "$WIDTH"x"$HEIGHT"+"$X"+"$Y" +repage "$keep_screenshot"

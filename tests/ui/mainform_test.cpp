@@ -15,6 +15,8 @@
 
 #include "display/plot_area.h"
 #include "model/number_text.h"
+#include "ui/common_dialog.h"
+#include "ui/help_viewer.h"
 
 namespace kymora {
 namespace {
@@ -145,6 +147,29 @@ TEST_F(MainformTest, MenuCaptionsCarryMnemonicsAndNoShortcuts)
     EXPECT_TRUE(form.dash2->isSeparator());
     EXPECT_TRUE(form.dash3->isSeparator());
     EXPECT_TRUE(form.HighFidelityMenu->isCheckable());
+}
+
+TEST_F(MainformTest, HelpMenuKeysOpenTheHelpAndTheAboutBox)
+{
+    ChooseFromMenu(Qt::Key_H, Qt::Key_K);
+    ASSERT_NE(form.CommonDialog1->Viewer(), nullptr);
+    EXPECT_TRUE(form.CommonDialog1->Viewer()->isVisible());
+    form.CommonDialog1->Viewer()->close();
+
+    // The About box is modal: look for it from inside its own event loop.
+    QString seen;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            seen = box->windowTitle();
+            box->close();
+        }
+    });
+    poll.start();
+    ChooseFromMenu(Qt::Key_H, Qt::Key_A);
+    poll.stop();
+    EXPECT_EQ(seen, "About Kymora");
 }
 
 TEST_F(MainformTest, AddAndRemoveWaveStopAtTheLimits)

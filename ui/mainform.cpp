@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <limits>
+
 #include "display/plot_area.h"
 #include "model/number_text.h"
 #include "ui/about_kymora.h"
@@ -68,6 +70,7 @@ void Mainform::CreateControls()
         box->setGeometry(8 + kColumnPitch * wave, i < 6 ? 224 : 264, 49, 33);
         box->setFont(boxFont);
         box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        box->setMaxLength(std::numeric_limits<int>::max());  // no length limit
         box->setAccessibleName(i < 6 ? tr("Wave %1 period").arg(wave + 1) : tr("Wave %1 hidden period").arg(wave + 1));
         box->hide();
         // textChanged, unlike textEdited, also follows the program's own writes.

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "display/plot_area.h"
@@ -319,6 +320,22 @@ TEST_F(MainformTest, TypingStoresEachEditAndDrawsOnlyOnChange)
     EXPECT_EQ(Setting(1), 0.0f);
     EXPECT_EQ(draws.count(), 1);  // emptying made it 0; the letters change nothing more
     EXPECT_EQ(Box(1)->text(), "abc");
+}
+
+TEST_F(MainformTest, APastedTextOfAnyLengthIsTakenWhole)
+{
+    // Forty thousand digits: more than a line edit holds by default, and a
+    // number beyond the float range.
+    const QString digits = QStringLiteral("1") + QString(39999, QLatin1Char('0'));
+    QSignalSpy draws(&form, &Mainform::graphDrawn);
+    Box(0)->selectAll();
+    Box(0)->insert(digits);
+    EXPECT_EQ(Box(0)->text(), digits);
+    EXPECT_EQ(Setting(0), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(draws.count(), 1);
+    QTest::mouseClick(DownButton(0), Qt::LeftButton);
+    EXPECT_EQ(Box(0)->text(), " 1E+39");
+    EXPECT_EQ(Setting(0), std::numeric_limits<float>::infinity());
 }
 
 TEST_F(MainformTest, MatchingEverySettingFlattensTheTrace)

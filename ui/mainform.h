@@ -28,7 +28,8 @@ public:
 
     const PuzzleState& State() const { return state_; }
 
-    // Clears the plot and draws the trace of the current state on it.
+    // Has the plot cleared and the trace of the current state drawn on it,
+    // at its next paint, before the event loop takes the next input.
     void DrawGraph();
     // Shows one setting box and one pair of arrows per wave in play.
     void SetPeriodLabels();

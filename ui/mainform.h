@@ -29,7 +29,7 @@ public:
     const PuzzleState& State() const { return state_; }
 
     // Has the plot cleared and the trace of the current state drawn on it,
-    // at its next paint, before the event loop takes the next input.
+    // at its next paint.
     void DrawGraph();
     // Shows one setting box and one pair of arrows per wave in play.
     void SetPeriodLabels();

@@ -10,7 +10,7 @@ namespace kymora {
 inline void SetUpApplication()
 {
     QApplication::setApplicationName(QStringLiteral("Kymora"));
-    QApplication::setApplicationVersion(QStringLiteral("1.01"));
+    QApplication::setApplicationVersion(QStringLiteral(KYMORA_DISPLAY_VERSION));
     QApplication::setWindowIcon(KymoraIcon());
 }
 

@@ -1,6 +1,5 @@
-# Build settings shared by the About box, the help file, the desktop files
-# and the packages.  Included from every directory that needs them; including
-# it again changes nothing.
+# Build settings shared by the program, the About box, the help file, the
+# desktop files and the packages.  Included once, from the top of the tree.
 
 set(KYMORA_AUTHOR "the Kymora team" CACHE STRING
     "Author's name shown in the About box and the package metadata")
@@ -13,6 +12,9 @@ set(KYMORA_COMPANY_NAME "the Kymora developers" CACHE STRING
 set(KYMORA_APP_ID "org.example.Kymora" CACHE STRING
     "Reverse-DNS application id: names the desktop entry, metainfo and icons")
 
+# The version shown to people, which differs in form from the numeric one.
+set(KYMORA_DISPLAY_VERSION "1.01")
+
 # The one help file the game opens from its Help menu.
 set(KYMORA_HELP_FILE_NAME "Zedida.riz")
 set(KYMORA_HELP_SOURCE "${PROJECT_SOURCE_DIR}/data/help/${KYMORA_HELP_FILE_NAME}")
@@ -23,6 +25,15 @@ set(KYMORA_HELP_SOURCE "${PROJECT_SOURCE_DIR}/data/help/${KYMORA_HELP_FILE_NAME}
 set(KYMORA_INSTALL_DATA_DIR "${CMAKE_INSTALL_DATADIR}/kymora")
 file(RELATIVE_PATH KYMORA_DATA_DIR_FROM_BIN
     "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_DATADIR}/kymora")
+
+# The settings as the code sees them, for every target that shows or uses one.
+add_library(kymora_build_settings INTERFACE)
+target_compile_definitions(kymora_build_settings INTERFACE
+    "KYMORA_AUTHOR=\"${KYMORA_AUTHOR}\""
+    "KYMORA_EMAIL=\"${KYMORA_EMAIL}\""
+    "KYMORA_WEBSITE=\"${KYMORA_WEBSITE}\""
+    "KYMORA_DISPLAY_VERSION=\"${KYMORA_DISPLAY_VERSION}\""
+    "KYMORA_DATA_DIR_FROM_BIN=\"${KYMORA_DATA_DIR_FROM_BIN}\"")
 
 # Keeps a copy of the help file beside the executable of `target`, where a
 # program run from the build tree finds it.

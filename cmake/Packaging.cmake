@@ -1,7 +1,6 @@
 # A Debian package of the installed program: `cpack -G DEB` in the build
 # folder.  Its dependencies are worked out from the shared libraries the
 # program links against (dpkg-shlibdeps, from dpkg-dev).
-include(${PROJECT_SOURCE_DIR}/cmake/KymoraSettings.cmake)
 
 set(CPACK_PACKAGE_NAME "kymora")
 set(CPACK_PACKAGE_VENDOR "${KYMORA_AUTHOR}")

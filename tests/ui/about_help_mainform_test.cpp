@@ -25,6 +25,7 @@
 #include "ui/help_viewer.h"
 #include "display/plot_area.h"
 #include "ui/mainform.h"
+#include "tests/ui/shown_mainform.h"
 
 namespace kymora {
 namespace {
@@ -79,16 +80,8 @@ private:
     QWidget* widget_;
 };
 
-class HelpMenuTest : public testing::Test {
+class HelpMenuTest : public ShownMainformTest {
 protected:
-    void SetUp() override
-    {
-        form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-        form.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    }
-
     // Chooses About Kymora and runs `whileOpen` while the box is up; then
     // closes the box as its close button does.
     void WithAboutOpen(const std::function<void(AboutKymora*)>& whileOpen)
@@ -119,8 +112,6 @@ protected:
     {
         QTest::keyClick(form.windowHandle(), key, modifiers);
     }
-
-    Mainform form;
 };
 
 TEST_F(HelpMenuTest, TheGameTakesNoInputWhileTheAboutBoxIsOpenButStillRepaints)
@@ -147,8 +138,10 @@ TEST_F(HelpMenuTest, TheGameTakesNoInputWhileTheAboutBoxIsOpenButStillRepaints)
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a menu opened";
         GameSnapshot::Of(form).ExpectSameAs(before);
 
+        // A redraw asks the plot for a paint of its own; it must get one
+        // while the modal box runs its event loop.
         PaintCounter paints(form.Picture1);
-        form.update();
+        form.Picture1->update();
         EXPECT_TRUE(QTest::qWaitFor([&] { return paints.count > 0; }, 2000)) << "the plot was not repainted";
     });
 

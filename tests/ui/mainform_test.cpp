@@ -18,22 +18,13 @@
 #include "model/number_text.h"
 #include "ui/common_dialog.h"
 #include "ui/help_viewer.h"
+#include "tests/ui/shown_mainform.h"
 
 namespace kymora {
 namespace {
 
-class MainformTest : public testing::Test {
+class MainformTest : public ShownMainformTest {
 protected:
-    void SetUp() override
-    {
-        form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-        form.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-        // Let the start-up timer's one draw pass before a test counts draws.
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !form.Timer1->isActive(); }, 5000));
-    }
-
     QLineEdit* Box(int i) { return form.period[static_cast<std::size_t>(i)]; }
     QPushButton* UpButton(int i) { return form.Up[static_cast<std::size_t>(i)]; }
     QPushButton* DownButton(int i) { return form.Down[static_cast<std::size_t>(i)]; }
@@ -74,8 +65,6 @@ protected:
         }
         return columns;
     }
-
-    Mainform form;
 };
 
 TEST_F(MainformTest, StartsWithThreeEmptySettingsAndTheSolutionHidden)

@@ -10,14 +10,8 @@ set -euo pipefail
 build=$1
 app_id=$2
 
-if ! command -v dpkg-shlibdeps >/dev/null; then
-    echo "SKIP: dpkg-shlibdeps (dpkg-dev) is not installed"
-    exit 77
-fi
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/check_support.sh"
+require_tools dpkg-shlibdeps
 
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work" >"$work/cpack.log" 2>&1 \
     || { cat "$work/cpack.log"; fail "cpack failed"; }

@@ -12,17 +12,9 @@ build=$1
 probe=$2
 app_id=$3
 
-for tool in desktop-file-validate appstreamcli; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed"
-        exit 77
-    fi
-done
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/check_support.sh"
+require_tools desktop-file-validate appstreamcli
 stage=$work/prefix
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$stage" >/dev/null
 

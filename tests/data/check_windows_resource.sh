@@ -10,16 +10,8 @@ set -euo pipefail
 windres=$1
 dir=$2
 
-for tool in "$windres" cpp; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed"
-        exit 77
-    fi
-done
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/check_support.sh"
+require_tools "$windres" cpp
 
 "$windres" --preprocessor=cpp --preprocessor-arg=-xc --preprocessor-arg=-DRC_INVOKED \
     -I "$dir" -i "$dir/kymora.rc" -O res -o "$work/kymora.res"

@@ -43,8 +43,9 @@ Mainform::Mainform(QWidget* parent) : QMainWindow(parent)
     setWindowTitle(QStringLiteral("Kymora"));
     CreateControls();
     CreateMenus();
-    setGeometry(QRect(kClientPosition - QPoint(0, menuBar()->sizeHint().height()),
-                      QSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height())));
+    // The form's place and size are those of its client area, below the menu bar.
+    const int menuHeight = menuBar()->sizeHint().height();
+    setGeometry(QRect(kClientPosition - QPoint(0, menuHeight), QSize(kClientWidth, kClientHeight + menuHeight)));
     Form_Load();
 }
 

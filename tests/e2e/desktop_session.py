@@ -1,0 +1,351 @@
+"""A private desktop for the end-to-end tests that use Kymora the way
+assistive technology does.
+
+A test script calls `Session.open()` first: the script then runs in a D-Bus
+session of its own (dbus-run-session), with an X server (Xvfb), the
+accessibility bus of at-spi2-core, and temporary home and runtime folders,
+so that nothing of the machine's own desktop is read or changed.  The
+session starts Kymora with its accessibility bridge switched on, finds its
+controls over AT-SPI (Debian's pyatspi), records the events it raises, and
+drives it with the keyboard through xdotool.
+
+Every wait polls for the condition it needs until a generous deadline: the
+tests run on loaded machines and under AddressSanitizer.
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+# Seconds to wait for anything the program or a desktop service has to do.
+# A sanitizer build of the program is several times slower than a plain one.
+DEADLINE = float(os.environ.get("KYMORA_E2E_DEADLINE", "60"))
+
+_PRIVATE_BUS_MARK = "KYMORA_E2E_PRIVATE_BUS"
+_BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+
+
+class Failure(Exception):
+    """What the test found wrong; the script prints it and fails."""
+
+
+def fail(message):
+    raise Failure(message)
+
+
+def require(tools, modules=()):
+    """Fails loudly unless every tool and Python module is there: these tests
+    must never pass by not running.  scripts/dev.sh installs them all."""
+    missing = [t for t in tools if not (os.path.isabs(t) and os.access(t, os.X_OK)) and not shutil.which(t)]
+    for module in modules:
+        try:
+            __import__(module)
+        except ImportError:
+            missing.append("python module " + module)
+    if missing:
+        print("FAIL: cannot run without " + ", ".join(missing) + " (scripts/dev.sh installs them)",
+              file=sys.stderr)
+        sys.exit(1)
+
+
+def run_in_private_bus():
+    """Runs this script again inside a D-Bus session of its own, unless it
+    already runs in one; returns only inside it."""
+    if os.environ.get(_PRIVATE_BUS_MARK):
+        return
+    require(["dbus-run-session"])
+    env = dict(os.environ, **{_PRIVATE_BUS_MARK: "1"})
+    os.execvpe("dbus-run-session", ["dbus-run-session", "--", sys.executable] + sys.argv, env)
+
+
+def wait_for(condition, what, timeout=None, pump=None, alive=None):
+    """Polls `condition` until it returns something true, and returns that.
+    Fails with `what` when the deadline passes.  `pump` runs before each poll
+    (to deliver events), `alive` checks that the program still runs."""
+    deadline = time.monotonic() + (timeout if timeout is not None else DEADLINE)
+    while True:
+        if pump:
+            pump()
+        if alive:
+            alive()
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            fail("timed out waiting for " + what)
+        time.sleep(0.05)
+
+
+class Session:
+    """The desktop, the program in it, and the tools to drive and watch it."""
+
+    def __init__(self, keep_dir=None):
+        self.work = tempfile.mkdtemp(prefix="kymora-e2e-")
+        self.keep_dir = keep_dir
+        self._processes = []  # (name, Popen, log path), in start order
+        self.program = None
+        self.app = None
+        self._pyatspi = None
+        self._glib = None
+        self._found = {}
+        self.may_end = set()  # names of processes that are expected to end
+        self.env = self._private_environment()
+
+    # --- start and stop -----------------------------------------------------
+
+    @classmethod
+    def open(cls):
+        require(["Xvfb", "xdotool", _BUS_LAUNCHER], ["gi", "pyatspi"])
+        run_in_private_bus()
+        return cls()
+
+    def _private_environment(self):
+        env = dict(os.environ)
+        for name, sub in (("HOME", "home"), ("XDG_CONFIG_HOME", "home/.config"),
+                          ("XDG_DATA_HOME", "home/.local/share"), ("XDG_CACHE_HOME", "home/.cache"),
+                          ("XDG_RUNTIME_DIR", "run")):
+            path = os.path.join(self.work, sub)
+            os.makedirs(path, mode=0o700, exist_ok=True)
+            env[name] = path
+        # Settings live in memory: no settings daemon is started, nothing is stored.
+        env["GSETTINGS_BACKEND"] = "memory"
+        env["LANG"] = "C.UTF-8"
+        env.pop("LANGUAGE", None)
+        env.pop("LC_ALL", None)
+        env.pop("DISPLAY", None)
+        env.pop("AT_SPI_BUS_ADDRESS", None)
+        # The tests' own reads and writes go to the same places.
+        os.environ.clear()
+        os.environ.update(env)
+        return env
+
+    def start(self, name, argv, env=None, pass_fds=()):
+        log = os.path.join(self.work, name + ".log")
+        with open(log, "wb") as out:
+            process = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
+                                       env=env or self.env, pass_fds=pass_fds)
+        self._processes.append((name, process, log))
+        return process
+
+    def log_of(self, name):
+        for n, _, log in self._processes:
+            if n == name:
+                with open(log, errors="replace") as f:
+                    return f.read()
+        return ""
+
+    def start_desktop(self):
+        """The X server and the accessibility bus."""
+        read_end, write_end = os.pipe()
+        self.start("xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+                            "-nolisten", "tcp"], pass_fds=(write_end,))
+        os.close(write_end)
+        display = b""
+        deadline = time.monotonic() + DEADLINE
+        while not display.endswith(b"\n"):
+            if time.monotonic() > deadline:
+                fail("Xvfb did not report its display")
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                fail("Xvfb ended before it reported its display:\n" + self.log_of("xvfb"))
+            display += chunk
+        os.close(read_end)
+        self.env["DISPLAY"] = os.environ["DISPLAY"] = ":" + display.decode().strip()
+
+        self.start("at-spi-bus", [_BUS_LAUNCHER, "--launch-immediately"])
+        from gi.repository import Gio, GLib
+        self._glib = GLib
+        session_bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+
+        def a11y_bus_address():
+            try:
+                reply = session_bus.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress",
+                                              None, GLib.VariantType("(s)"), Gio.DBusCallFlags.NO_AUTO_START,
+                                              2000, None)
+                return reply.unpack()[0]
+            except GLib.Error:
+                return None
+
+        wait_for(a11y_bus_address, "the accessibility bus to start", alive=self._check_alive)
+        # What a desktop with assistive technology running says about itself.
+        for prop in ("IsEnabled", "ScreenReaderEnabled"):
+            session_bus.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
+                                  GLib.Variant("(ssv)", ("org.a11y.Status", prop, GLib.Variant("b", True))),
+                                  None, Gio.DBusCallFlags.NONE, 5000, None)
+
+        import pyatspi
+        self._pyatspi = pyatspi
+
+    def start_program(self, path):
+        """Kymora on the X server, its accessibility bridge on."""
+        env = dict(self.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
+        self.program = self.start("kymora", [path], env=env)
+        pid = self.program.pid
+
+        def application():
+            desktop = self._pyatspi.Registry.getDesktop(0)
+            for i in range(desktop.childCount):
+                app = desktop.getChildAtIndex(i)
+                try:
+                    if app is not None and app.get_process_id() == pid:
+                        return app
+                except Exception:
+                    continue
+            return None
+
+        self.app = self.wait(application, "Kymora to appear on the accessibility bus")
+        self.window = self.wait(lambda: self._xdotool_search("^Kymora$"), "Kymora's window to be mapped")
+        return self.app
+
+    def _xdotool_search(self, title):
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title],
+                               capture_output=True, text=True, env=self.env).stdout.split()
+        return found[0] if found else None
+
+    def focus_window(self):
+        """Gives Kymora's window the keyboard (no window manager does it) and
+        waits until the window says it is active."""
+        subprocess.run(["xdotool", "windowfocus", self.window], env=self.env, check=True, timeout=DEADLINE)
+        frame = self.find("Kymora", self._pyatspi.ROLE_FRAME)
+        self.wait(lambda: self.has_state(frame, self._pyatspi.STATE_ACTIVE), "Kymora's window to become active")
+
+    def close(self, failed):
+        # Stop in reverse order; everything here was started by this session.
+        for name, process, _ in reversed(self._processes):
+            if process.poll() is None:
+                process.send_signal(signal.SIGTERM)
+                try:
+                    process.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+        if failed:
+            for name, _, log in self._processes:
+                text = self.log_of(name).strip()
+                if text and name in ("kymora", "orca", "speech-dispatcher"):
+                    print("--- output of " + name + " (last 40 lines) ---", file=sys.stderr)
+                    print("\n".join(text.splitlines()[-40:]), file=sys.stderr)
+        if self.keep_dir:
+            shutil.copytree(self.work, self.keep_dir, dirs_exist_ok=True,
+                            ignore=shutil.ignore_patterns("run", "*.sock"))
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    # --- waiting ------------------------------------------------------------
+
+    def pump(self):
+        """Delivers the accessibility events that have arrived."""
+        if self._glib:
+            context = self._glib.MainContext.default()
+            while context.pending():
+                context.iteration(False)
+
+    def _check_alive(self):
+        for name, process, _ in self._processes:
+            if process.poll() is not None and name not in self.may_end:
+                fail("%s ended early with status %s:\n%s" % (name, process.returncode,
+                                                             self.log_of(name)[-3000:]))
+
+    def wait(self, condition, what, timeout=None):
+        return wait_for(condition, what, timeout, pump=self.pump, alive=self._check_alive)
+
+    # --- reading the program over AT-SPI -------------------------------------
+
+    def find(self, name, role=None):
+        """The control with this accessible name (and role), searched once."""
+        key = (name, role)
+        if key not in self._found:
+            pyatspi = self._pyatspi
+
+            def match(acc):
+                try:
+                    return acc.name == name and (role is None or acc.getRole() == role)
+                except Exception:
+                    return False
+
+            self._found[key] = self.wait(lambda: pyatspi.utils.findDescendant(self.app, match, True),
+                                         "a control named %r" % name)
+        return self._found[key]
+
+    def has_state(self, acc, state):
+        acc.clearCache()
+        return acc.getState().contains(state)
+
+    def text(self, acc):
+        return acc.queryText().getText(0, -1)
+
+    def description(self, acc):
+        acc.clearCache()
+        return acc.description
+
+    # --- the keyboard ---------------------------------------------------------
+
+    def key(self, *keys):
+        subprocess.run(["xdotool", "key", "--clearmodifiers"] + list(keys), env=self.env, check=True)
+
+    def type(self, text):
+        subprocess.run(["xdotool", "type", "--delay", "40", text], env=self.env, check=True)
+
+
+class Events:
+    """Records the accessibility events of some types, with the text that
+    each one stands for: for a description or name change the new text (read
+    from the control when the event does not carry it, as Qt 6.4 does not)."""
+
+    def __init__(self, session, *types):
+        self.session = session
+        self.seen = []
+        self._listener = self._record
+        for t in types:
+            session._pyatspi.Registry.registerEventListener(self._listener, t)
+
+    def _record(self, event):
+        source = event.source
+        try:
+            name = source.name
+            role = source.getRoleName()
+        except Exception:
+            name, role = "?", "?"
+        text = None
+        if event.type.startswith("object:property-change:accessible-"):
+            data = event.any_data
+            if isinstance(data, str):
+                text = data
+            else:
+                try:
+                    source.clearCache()
+                    text = source.description if event.type.endswith("description") else source.name
+                except Exception:
+                    text = None
+        self.seen.append({"type": event.type, "source": source, "name": name, "role": role,
+                          "detail1": event.detail1, "any_data": event.any_data, "text": text})
+
+    def mark(self):
+        """Where the events that follow begin."""
+        self.session.pump()
+        return len(self.seen)
+
+    def since(self, mark):
+        self.session.pump()
+        return self.seen[mark:]
+
+
+def main(test):
+    """Runs `test(session)` in a fresh session; prints the verdict and exits."""
+    keep = os.environ.get("KYMORA_E2E_KEEP")
+    session = None
+    failed = True
+    try:
+        session = Session.open()
+        session.start_desktop()
+        test(session)
+        failed = False
+    except Failure as failure:
+        print("FAIL: %s" % failure, file=sys.stderr)
+    finally:
+        if session:
+            session.close(failed)
+    sys.exit(1 if failed else 0)

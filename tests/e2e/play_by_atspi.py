@@ -1,0 +1,132 @@
+"""Plays Kymora over AT-SPI, as a screen reader user would, and checks that
+the plot's described state reaches assistive technology after each change.
+
+  play_by_atspi.py path/to/kymora
+
+In a private desktop (see desktop_session.py): Tab to wave 1's ">" button
+and press it with Space; the box changes and the plot announces its new
+description.  Then Show Solution from the keyboard (Alt+G, S), read the
+hidden periods from their boxes, type them into the setting boxes, and the
+plot announces that the trace is flat.  Last, Exit from the menu ends the
+program cleanly.
+"""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import desktop_session  # noqa: E402
+from desktop_session import Events, fail  # noqa: E402
+
+PLOT = "Difference trace"
+DESCRIPTION_CHANGED = "object:property-change:accessible-description"
+FOCUSED = "object:state-changed:focused"
+
+
+def tab_to(session, events, target, what):
+    """Presses Tab until `target` has the focus, waiting for each move."""
+    pyatspi = session._pyatspi
+    for _ in range(40):
+        if session.has_state(target, pyatspi.STATE_FOCUSED):
+            return
+        mark = events.mark()
+        session.key("Tab")
+        session.wait(lambda: [e for e in events.since(mark) if e["type"] == FOCUSED and e["detail1"]],
+                     "the focus to move on Tab (towards %s)" % what)
+    fail("Tab never reached " + what)
+
+
+def described(events, mark, plot, condition):
+    """The newest description change of the plot since `mark` whose text meets `condition`."""
+    for e in reversed(events.since(mark)):
+        if e["type"] == DESCRIPTION_CHANGED and e["source"] == plot and e["text"] and condition(e["text"]):
+            return e
+    return None
+
+
+def play(session):
+    pyatspi = session._pyatspi
+    session.start_program(sys.argv[1])
+    events = Events(session, DESCRIPTION_CHANGED, FOCUSED)
+    plot = session.find(PLOT)
+    box1 = session.find("Wave 1 period", pyatspi.ROLE_TEXT)
+    raise1 = session.find("Raise wave 1 period", pyatspi.ROLE_PUSH_BUTTON)
+
+    # The start-up draw describes the fresh game.
+    fresh = session.wait(lambda: session.description(plot), "the plot to describe the fresh game")
+    print("fresh game: %r" % fresh)
+
+    session.focus_window()
+    tab_to(session, events, raise1, "wave 1's raise button")
+
+    # Space presses the focused arrow: the box steps and the plot tells what
+    # the trace looks like now.  A step that happens to leave the words as
+    # they were raises nothing, so up to three steps are tried.
+    for attempt in range(3):
+        before_text, before_box = session.description(plot), session.text(box1)
+        mark = events.mark()
+        session.key("space")
+        session.wait(lambda: session.text(box1) != before_box, "Space on the focused arrow to step wave 1")
+        stepped = session.text(box1)
+        try:
+            event = session.wait(lambda: described(events, mark, plot, lambda t: t != before_text),
+                                 "the plot to announce its new description after Space")
+            break
+        except desktop_session.Failure:
+            if session.description(plot) != before_text:
+                raise
+            print("step %d left the description as it was (%r); stepping again" % (attempt + 1, before_text))
+    else:
+        fail("three steps of wave 1 never changed the plot's description")
+    now = session.description(plot)
+    if event["text"] != now:
+        fail("the announced description %r is not the plot's description %r" % (event["text"], now))
+    if not now.startswith("The "):
+        fail("the plot's description is not a sentence about the trace: %r" % now)
+    print("after Space (wave 1 set to %s): %s from %s %r, text %r"
+          % (stepped.strip(), event["type"], event["role"], event["name"], event["text"]))
+
+    # Show Solution from the keyboard, then read the hidden periods.
+    show = session.find("Show Solution")
+    session.key("alt+g")
+    session.wait(lambda: session.has_state(show, pyatspi.STATE_SHOWING), "the Game menu to open on Alt+G")
+    session.key("s")
+    waves = [n for n in range(1, 7)
+             if session.has_state(session.find("Wave %d period" % n, pyatspi.ROLE_TEXT), pyatspi.STATE_SHOWING)]
+    hidden = {}
+    for n in waves:
+        box = session.find("Wave %d hidden period" % n, pyatspi.ROLE_TEXT)
+        hidden[n] = session.wait(lambda: session.has_state(box, pyatspi.STATE_SHOWING) and session.text(box).strip(),
+                                 "Show Solution to fill the box of wave %d's hidden period" % n)
+    print("hidden periods read over AT-SPI: %s" % hidden)
+
+    # Type each hidden period into its setting box.
+    mark = events.mark()
+    for n in waves:
+        box = session.find("Wave %d period" % n, pyatspi.ROLE_TEXT)
+        tab_to(session, events, box, "wave %d's setting box" % n)
+        session.key("ctrl+a")
+        session.type(hidden[n])
+        session.wait(lambda: session.text(box).strip() == hidden[n], "wave %d's box to show %s" % (n, hidden[n]))
+    event = session.wait(lambda: described(events, mark, plot, lambda t: "flat" in t),
+                         "the plot to announce a flat trace once every wave is matched")
+    if session.description(plot) != event["text"]:
+        fail("the plot no longer says what it announced: %r" % session.description(plot))
+    print("solved: %s from %s %r, text %r" % (event["type"], event["role"], event["name"], event["text"]))
+
+    # Exit from the menu: the program must end cleanly (a sanitizer report
+    # at exit would fail it).
+    session.may_end.add("kymora")
+    session.key("alt+g")
+    exit_item = session.find("Exit")
+    session.wait(lambda: session.has_state(exit_item, pyatspi.STATE_SHOWING), "the Game menu to open for Exit")
+    session.key("x")
+    status = session.wait(lambda: session.program.poll() is not None and [session.program.returncode],
+                          "Kymora to end after Exit")[0]
+    if status != 0:
+        fail("Kymora ended with status %d after Exit:\n%s" % (status, session.log_of("kymora")[-3000:]))
+    print("played over AT-SPI: Space announced the new trace, typing the solution announced a flat one")
+
+
+if __name__ == "__main__":
+    desktop_session.main(play)

@@ -22,13 +22,12 @@ Reach ReachOf(double distance, double half, bool beyondEdge)
     return {std::lround(std::max(distance, 0.0) / half * 100.0), beyondEdge};
 }
 
-std::string Crossings(int count, const char* line)
+std::string Crossings(int count)
 {
-    const std::string it = line;
-    if (count == 0) return "does not cross " + it;
-    if (count == 1) return "crosses " + it + " once";
-    if (count == 2) return "crosses " + it + " twice";
-    return "crosses " + it + " " + std::to_string(count) + " times";
+    if (count == 0) return "does not cross it";
+    if (count == 1) return "crosses it once";
+    if (count == 2) return "crosses it twice";
+    return "crosses it " + std::to_string(count) + " times";
 }
 
 }  // namespace
@@ -75,27 +74,15 @@ std::string DescribeTrace(std::span<const TracePoint> inside, float H)
     if (below.None() || above.None()) {
         const bool up = below.None();
         const Reach& r = up ? above : below;
-        const std::string where = up ? "above" : "below";
-        if (r.cutOff) {
-            return "The trace stays " + where + " the centre line and is cut off at the " +
-                   (up ? "top." : "bottom.");
-        }
-        return "The trace stays " + where + " the centre line, reaching " + amount(r) + ".";
+        return std::string("The trace stays ") + (up ? "above" : "below") + " the centre line, reaching " + amount(r) +
+               (r.cutOff ? (up ? ", cut off at the top." : ", cut off at the bottom.") : ".");
     }
-    if (above.cutOff && below.cutOff) {
-        return "The trace is cut off at the top and the bottom, and " + Crossings(crossings, "the centre line") +
-               ".";
-    }
-    if (above.cutOff) {
-        return "The trace is cut off at the top, reaches " + amount(below) + " below the centre line, and " +
-               Crossings(crossings, "it") + ".";
-    }
-    if (below.cutOff) {
-        return "The trace reaches " + amount(above) + " above the centre line, is cut off at the bottom, and " +
-               Crossings(crossings, "the line") + ".";
-    }
-    return "The trace reaches " + amount(above) + " above and " + amount(below) + " below the centre line, and " +
-           Crossings(crossings, "it") + ".";
+    const char* cut = above.cutOff && below.cutOff ? ", cut off at the top and the bottom,"
+                      : above.cutOff               ? ", cut off at the top,"
+                      : below.cutOff               ? ", cut off at the bottom,"
+                                                   : ",";
+    return "The trace reaches " + amount(above) + " above and " + amount(below) + " below the centre line" + cut +
+           " and " + Crossings(crossings) + ".";
 }
 
 }  // namespace kymora

@@ -18,7 +18,8 @@ namespace kymora {
 //   "The trace is flat on the centre line."
 //   "The plot shows no trace."
 //
-// A side that goes beyond the plot's edge is "cut off".  Reaches that round
+// A side that goes beyond the plot's edge reaches more than 100 percent and
+// is "cut off" at that edge.  Reaches that round
 // to 0 percent on both sides are flat: the trace then lies within half a
 // percent of the line, less than a pixel.
 std::string DescribeTrace(const PuzzleState& state, float W, float H);

@@ -81,6 +81,7 @@ private:
     void period_Change(int index);
 
     void WriteSetting(int index);
+    void DescribeGraph();
 
     PuzzleState state_;
 };

@@ -35,8 +35,10 @@ TEST(DescribeTrace, SaysHowTheGameTraceLooks)
          "The trace reaches 100 percent above and 100 percent below the centre line, and crosses it once."},
         // sin 3a - sin a = 2 cos 2a sin a changes sign where cos 2a is zero,
         // at a = π/4, 3π/4, 5π/4 and 7π/4, and where sin a is, at π: five times.
+        // It swings to y = -94.5 and 283.5, twice the half-height either way.
         {"period 3 against 1", Waves({3}, {1}),
-         "The trace is cut off at the top and the bottom, and crosses the centre line 5 times."},
+         "The trace reaches 200 percent above and 200 percent below the centre line, cut off at the top and the "
+         "bottom, and crosses it 5 times."},
         {"infinite setting", Waves({12, 7, 3}, {std::numeric_limits<float>::infinity(), 7, 3}),
          "The plot shows no trace."},
     };
@@ -70,12 +72,15 @@ TEST(DescribeTrace, NamesEachShapeOfTrace)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
         {"above only", {50, 30, 50}, "The trace stays above the centre line, reaching 40 percent."},
-        {"below only, cut off", {70, 120, 60}, "The trace stays below the centre line and is cut off at the bottom."},
-        {"above only, cut off", {-1, 30}, "The trace stays above the centre line and is cut off at the top."},
+        {"below only, cut off", {70, 120, 60},
+         "The trace stays below the centre line, reaching 140 percent, cut off at the bottom."},
+        {"above only, cut off", {-1, 30}, "The trace stays above the centre line, reaching 102 percent, cut off at the top."},
         {"cut off at the top", {60, -5},
-         "The trace is cut off at the top, reaches 20 percent below the centre line, and crosses it once."},
+         "The trace reaches 110 percent above and 20 percent below the centre line, cut off at the top, and crosses it "
+         "once."},
         {"cut off at the bottom", {10, 120},
-         "The trace reaches 80 percent above the centre line, is cut off at the bottom, and crosses the line once."},
+         "The trace reaches 80 percent above and 140 percent below the centre line, cut off at the bottom, and crosses "
+         "it once."},
         {"edges reached, not passed", {0, 100},
          "The trace reaches 100 percent above and 100 percent below the centre line, and crosses it once."},
         {"twice", {40, 60, 40}, "The trace reaches 20 percent above and 20 percent below the centre line, and crosses it twice."},

@@ -16,6 +16,7 @@
 #include "model/number_text.h"
 #include "ui/about_kymora.h"
 #include "ui/common_dialog.h"
+#include "ui/trace_notice.h"
 
 namespace kymora {
 namespace {
@@ -110,6 +111,7 @@ void Mainform::CreateControls()
     Picture1->setObjectName(QStringLiteral("Picture1"));
     Picture1->setGeometry(8, 16, 513, 193);
     Picture1->setAccessibleName(tr("Difference trace"));
+    traceNotice_ = new TraceNotice(client);
 
     const QFont boxFont = FormFont(18, QFont::Normal);
     const QFont arrowFont = FormFont(13, QFont::Bold);
@@ -217,10 +219,10 @@ void Mainform::DrawGraph()
     emit graphDrawn();
 }
 
-// The trace in words goes to the plot and to every control a player steps
-// or types with.  A screen reader presents a change of the description of
-// the control that has the focus, so the player hears the new trace right
-// after pressing an arrow or typing, without moving to the plot.
+// The trace in words is the plot's description, read when the player moves
+// to the plot, and whenever it changes it is announced, so that a player
+// hears the new trace right after pressing an arrow or typing, wherever the
+// focus is.
 void Mainform::DescribeGraph()
 {
     const QSize inside = Picture1->contentsRect().size();
@@ -228,11 +230,7 @@ void Mainform::DescribeGraph()
         DescribeTrace(state_, static_cast<float>(inside.width()), static_cast<float>(inside.height())));
     if (text == Picture1->accessibleDescription()) return;
     Picture1->setAccessibleDescription(text);
-    for (int i = 0; i < 6; ++i) {
-        period[At(i)]->setAccessibleDescription(text);
-        Up[At(i)]->setAccessibleDescription(text);
-        Down[At(i)]->setAccessibleDescription(text);
-    }
+    traceNotice_->Announce(text);
 }
 
 void Mainform::SetPeriodLabels()

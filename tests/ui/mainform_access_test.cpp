@@ -2,6 +2,7 @@
 // plot: the trace in words, the keys on the arrows, the revealed periods.
 #include "ui/mainform.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "display/plot_area.h"
+#include "ui/trace_notice.h"
 #include "model/number_text.h"
 #include "tests/ui/shown_mainform.h"
 
@@ -31,6 +33,7 @@ protected:
     QPushButton* UpButton(int i) { return form.Up[static_cast<std::size_t>(i)]; }
     QPushButton* DownButton(int i) { return form.Down[static_cast<std::size_t>(i)]; }
     QString Description() { return form.Picture1->accessibleDescription(); }
+    QString Announced() { return form.Notice()->accessibleName(); }
 
     void TypeInto(int i, const QString& text)
     {
@@ -49,9 +52,7 @@ TEST_F(MainformAccessTest, PlotAndControlsDescribeTheTraceAsItChanges)
 {
     const QString fresh = Description();
     EXPECT_TRUE(fresh.startsWith("The trace reaches ")) << fresh.toStdString();
-    for (QWidget* control : std::initializer_list<QWidget*>{Box(0), UpButton(1), DownButton(5), Box(5)}) {
-        EXPECT_EQ(control->accessibleDescription(), fresh) << control->objectName().toStdString();
-    }
+    EXPECT_EQ(Announced(), fresh);
 
     // Matching one wave leaves a smaller trace; matching all of them, in any
     // order, leaves it flat.
@@ -62,7 +63,7 @@ TEST_F(MainformAccessTest, PlotAndControlsDescribeTheTraceAsItChanges)
     TypeInto(0, HiddenText(1));
     TypeInto(1, HiddenText(2));
     EXPECT_EQ(Description(), kFlat);
-    EXPECT_EQ(UpButton(0)->accessibleDescription(), kFlat);
+    EXPECT_EQ(Announced(), kFlat);
 
     // A setting beyond the float range leaves no trace to draw.
     TypeInto(0, "1e39");
@@ -70,6 +71,17 @@ TEST_F(MainformAccessTest, PlotAndControlsDescribeTheTraceAsItChanges)
 
     form.NewGameMenu->trigger();
     EXPECT_TRUE(Description().startsWith("The trace reaches ")) << Description().toStdString();
+}
+
+TEST_F(MainformAccessTest, TheNoticeIsANotificationAndNothingOnScreen)
+{
+    const QWidget* notice = form.Notice();
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(notice));
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::Notification);
+    EXPECT_EQ(face->text(QAccessible::Name), Description());
+    EXPECT_TRUE(notice->size().isEmpty());
+    EXPECT_EQ(notice->focusPolicy(), Qt::NoFocus);
 }
 
 TEST_F(MainformAccessTest, EnterReturnAndSpacePressAFocusedArrow)
@@ -88,9 +100,9 @@ TEST_F(MainformAccessTest, EnterReturnAndSpacePressAFocusedArrow)
         EXPECT_EQ(form.State().periodSetting[0], expected);
         EXPECT_EQ(Box(0)->text(), QString::fromStdString(FormatNumber(expected)));
         EXPECT_EQ(draws.count(), 1);
-        // The new trace is told through the control the player is on (the
-        // screen reader's side of this is tested over AT-SPI).
-        EXPECT_EQ(UpButton(0)->accessibleDescription(), Description());
+        // The new trace is announced (what a screen reader makes of it is
+        // tested over AT-SPI).
+        EXPECT_EQ(Announced(), Description());
         changes += Description() != before ? 1 : 0;
     }
     // Settings 0 to 3 leave four different traces; their words differ too.

@@ -20,17 +20,15 @@ TraceScales ScalesFor(int waveCount, float W, float H)
 // Every rounding to single precision below happens exactly where the game
 // has always rounded; moving one changes the last bit of some coordinate,
 // for instance whether a matched trace lies exactly on H / 2.
-Trace ComputeTrace(const PuzzleState& state, float W, float H)
+void ComputeSamples(const PuzzleState& state, float W, float H, std::span<TracePoint> points)
 {
     // The model keeps the count within 1 to 6; clamping keeps a stray value
     // from reading past the arrays.
     const int waves = std::clamp<int>(state.waveCount, 1, kMaxWaves);
     const auto [yScale, angleStep, xScale] = ScalesFor(waves, W, H);
+    const int samples = static_cast<int>(std::min<std::size_t>(points.size(), TraceSamples));
 
-    Trace trace;
-    trace.start = {0.0f, ToSingle(Wide(H) / 2.0)};
-
-    for (int t = 1; t <= TraceSamples; ++t) {
+    for (int t = 1; t <= samples; ++t) {
         const double sample = t;
         float difference = 0.0f;
         for (std::size_t i = 0; i < static_cast<std::size_t>(waves); ++i) {
@@ -43,8 +41,15 @@ Trace ComputeTrace(const PuzzleState& state, float W, float H)
         const float u = ToSingle(sample * Wide(angleStep));
         const float x = ToSingle(xScale * Wide(u));
         const float y = ToSingle((waves + Wide(difference)) * Wide(yScale));
-        trace.points[static_cast<std::size_t>(t - 1)] = {x, y};
+        points[static_cast<std::size_t>(t - 1)] = {x, y};
     }
+}
+
+Trace ComputeTrace(const PuzzleState& state, float W, float H)
+{
+    Trace trace;
+    trace.start = {0.0f, ToSingle(Wide(H) / 2.0)};
+    ComputeSamples(state, W, H, trace.points);
     return trace;
 }
 

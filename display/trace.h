@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 
 #include "model/puzzle_state.h"
 
@@ -43,5 +44,10 @@ TraceScales ScalesFor(int waveCount, float W, float H);
 // 500 times and mapped into a plot of width W and height H pixels.  A
 // difference of 0 lies on H / 2; one of +waveCount on the bottom edge.
 Trace ComputeTrace(const PuzzleState& state, float W, float H);
+
+// Samples 1 to points.size() of the same trace, exactly as ComputeTrace
+// computes them, into `points` (points[t - 1] is sample t).  Sizes beyond
+// TraceSamples are cut to it.
+void ComputeSamples(const PuzzleState& state, float W, float H, std::span<TracePoint> points);
 
 }  // namespace kymora

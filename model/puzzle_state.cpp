@@ -8,9 +8,11 @@ namespace {
 
 // The high-fidelity steps are deliberately not 0.1: tenths are not exact in
 // single precision, and these land just above the neighbouring tenth, which
-// the cut to tenths then finds.
-constexpr float kFineStepUp = 0.11f;
-constexpr float kFineStepDown = 0.09f;
+// the cut to tenths then finds.  They are the decimals 0.11 and 0.09 in
+// double precision, added to the setting in double: their float neighbours
+// are a little smaller and leave a typed 0.29 just short of 0.4.
+constexpr double kFineStepUp = 0.11;
+constexpr double kFineStepDown = 0.09;
 
 // Rounds a double result to single precision.  Values beyond the float range
 // become infinities (IEEE conversion), which typed settings can reach.
@@ -57,8 +59,8 @@ void PuzzleState::NewGame(const std::function<float()>& draw)
 float PuzzleState::StepUp(int i)
 {
     float& setting = periodSetting.at(static_cast<std::size_t>(i));
-    const float step = highFidelity ? kFineStepUp : 1.0f;
-    float s = ToSingle(static_cast<double>(setting) + static_cast<double>(step));
+    const double step = highFidelity ? kFineStepUp : 1.0;
+    float s = ToSingle(static_cast<double>(setting) + step);
     if (s > 15.0f) s = 0.0f;
     setting = CutToTenths(s);
     return setting;
@@ -67,8 +69,8 @@ float PuzzleState::StepUp(int i)
 float PuzzleState::StepDown(int i)
 {
     float& setting = periodSetting.at(static_cast<std::size_t>(i));
-    const float step = highFidelity ? kFineStepDown : 1.0f;
-    float s = ToSingle(static_cast<double>(setting) - static_cast<double>(step));
+    const double step = highFidelity ? kFineStepDown : 1.0;
+    float s = ToSingle(static_cast<double>(setting) - step);
     if (s < 0.0f) s = 15.0f;
     setting = CutToTenths(s);
     return setting;

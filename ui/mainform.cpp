@@ -1,6 +1,8 @@
 #include "ui/mainform.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -10,9 +12,11 @@
 #include <limits>
 
 #include "display/plot_area.h"
+#include "display/trace_description.h"
 #include "model/number_text.h"
 #include "ui/about_kymora.h"
 #include "ui/common_dialog.h"
+#include "ui/trace_notice.h"
 
 namespace kymora {
 namespace {
@@ -35,6 +39,52 @@ QFont FormFont(int pixelSize, QFont::Weight weight)
 }
 
 std::size_t At(int index) { return static_cast<std::size_t>(index); }
+
+// An arrow button that Return and keypad Enter press as Space does, so that
+// a player at the keyboard steps a period with whichever key is at hand.
+class ArrowButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            // Held down, Space presses once; so does Return.
+            if (!event->isAutoRepeat()) click();
+            event->accept();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
+};
+
+// A box that shows a hidden period.  It is disabled, so it stays out of the
+// tab order and out of reach of typing, but it draws its text in the
+// palette's ordinary text colour rather than the faint disabled grey, so
+// that a revealed period can be read.  It follows every change of palette.
+class SolutionBox : public QLineEdit {
+public:
+    SolutionBox(const QString& text, QWidget* parent) : QLineEdit(text, parent) { MakeReadable(); }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        QLineEdit::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange) MakeReadable();
+    }
+
+private:
+    void MakeReadable()
+    {
+        QPalette readable = palette();
+        const QColor text = readable.color(QPalette::Active, QPalette::Text);
+        if (readable.color(QPalette::Disabled, QPalette::Text) == text) return;
+        readable.setColor(QPalette::Disabled, QPalette::Text, text);
+        setPalette(readable);
+    }
+};
 
 }  // namespace
 
@@ -61,12 +111,14 @@ void Mainform::CreateControls()
     Picture1->setObjectName(QStringLiteral("Picture1"));
     Picture1->setGeometry(8, 16, 513, 193);
     Picture1->setAccessibleName(tr("Difference trace"));
+    traceNotice_ = new TraceNotice(client);
 
     const QFont boxFont = FormFont(18, QFont::Normal);
     const QFont arrowFont = FormFont(13, QFont::Bold);
     for (int i = 0; i < 12; ++i) {
         const int wave = i % 6;
-        auto* box = new QLineEdit(QStringLiteral("0.0"), client);
+        QLineEdit* box = i < 6 ? new QLineEdit(QStringLiteral("0.0"), client)
+                               : new SolutionBox(QStringLiteral("0.0"), client);
         box->setObjectName(QStringLiteral("period%1").arg(i));
         box->setGeometry(8 + kColumnPitch * wave, i < 6 ? 224 : 264, 49, 33);
         box->setFont(boxFont);
@@ -80,7 +132,7 @@ void Mainform::CreateControls()
     }
     for (int i = 0; i < 6; ++i) {
         auto makeArrow = [&](const QString& caption, int top, const QString& name, const QString& accessible) {
-            auto* button = new QPushButton(caption, client);
+            auto* button = new ArrowButton(caption, client);
             button->setObjectName(name.arg(i));
             button->setGeometry(56 + kColumnPitch * i, top, 17, 17);
             button->setFont(arrowFont);
@@ -163,7 +215,22 @@ void Mainform::DrawGraph()
     // the plot draws the trace, a window that is uncovered or repainted
     // shows the trace again without a call from here.
     Picture1->update();
+    DescribeGraph();
     emit graphDrawn();
+}
+
+// The trace in words is the plot's description, read when the player moves
+// to the plot, and whenever it changes it is announced, so that a player
+// hears the new trace right after pressing an arrow or typing, wherever the
+// focus is.
+void Mainform::DescribeGraph()
+{
+    const QSize inside = Picture1->contentsRect().size();
+    const QString text = QString::fromStdString(
+        DescribeTrace(state_, static_cast<float>(inside.width()), static_cast<float>(inside.height())));
+    if (text == Picture1->accessibleDescription()) return;
+    Picture1->setAccessibleDescription(text);
+    traceNotice_->Announce(text);
 }
 
 void Mainform::SetPeriodLabels()

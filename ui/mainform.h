@@ -15,6 +15,7 @@ namespace kymora {
 
 class CommonDialog;
 class PlotArea;
+class TraceNotice;
 
 // The game's one working window.  Its members are the controls, named as on
 // the form, and the puzzle state; each control event has one small handler
@@ -27,6 +28,8 @@ public:
     ~Mainform() override;
 
     const PuzzleState& State() const { return state_; }
+    // Where changes of the trace are announced to screen readers.
+    const TraceNotice* Notice() const { return traceNotice_; }
 
     // Has the plot cleared and the trace of the current state drawn on it,
     // at its next paint.
@@ -81,8 +84,10 @@ private:
     void period_Change(int index);
 
     void WriteSetting(int index);
+    void DescribeGraph();
 
     PuzzleState state_;
+    TraceNotice* traceNotice_ = nullptr;
 };
 
 }  // namespace kymora

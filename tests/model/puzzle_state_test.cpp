@@ -50,6 +50,10 @@ TEST(PuzzleStateSteps, WrapAndCutToTenths)
         {"fine typed 3.14 down", true, 3.14f, Step::Down, Tenths(30)},
         {"fine typed -2 up floors below", true, -2.0f, Step::Up, Tenths(-19)},
         {"fine 0.1 down to 0", true, Tenths(1), Step::Down, 0.0f},
+        // Off the tenths, only steps of exactly 0.11 and 0.09 reach the next tenth.
+        {"fine typed 0.29 up", true, 0.29f, Step::Up, Tenths(4)},
+        {"fine typed 0.99 down", true, 0.99f, Step::Down, Tenths(9)},
+        {"fine typed -0.41 up", true, -0.41f, Step::Up, Tenths(-3)},
         {"standard 1234567.375 down", false, 1234567.375f, Step::Down, 1234566.25f},
     };
     for (const auto& c : cases) {

@@ -250,6 +250,9 @@ TEST_F(MainformTest, ArrowsStepAndRewriteTheBox)
         {true, "3.14", true, " 3.2", 3.2f, 1},
         {true, "3.14", false, " 3", 3.0f, 1},
         {true, "-2", true, "-1.9", -1.9f, 1},
+        {true, "0.29", true, " .4", 0.4f, 1},
+        {true, ".99", false, " .9", 0.9f, 1},
+        {true, "-0.41", true, "-.3", -0.3f, 1},
         // Seven digits cannot hold the stepped 1234566.25: the rewrite reads
         // back 1234566, which the change handler stores and draws.
         {false, "1234567.4", false, " 1234566", 1234566.0f, 2},

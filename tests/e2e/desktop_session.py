@@ -293,7 +293,8 @@ class Session:
 class Events:
     """Records the accessibility events of some types, with the text that
     each one stands for: for a description or name change the new text (read
-    from the control when the event does not carry it, as Qt 6.4 does not)."""
+    from the control when the event does not carry it, as Qt 6.4 does not),
+    for an object that appears its name."""
 
     def __init__(self, session, *types):
         self.session = session
@@ -310,7 +311,9 @@ class Events:
         except Exception:
             name, role = "?", "?"
         text = None
-        if event.type.startswith("object:property-change:accessible-"):
+        if event.type.startswith("object:state-changed:showing"):
+            text = name  # a notice that appears says its name
+        elif event.type.startswith("object:property-change:accessible-"):
             data = event.any_data
             if isinstance(data, str):
                 text = data

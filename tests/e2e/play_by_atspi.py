@@ -4,11 +4,12 @@ the plot's described state reaches assistive technology after each change.
   play_by_atspi.py path/to/kymora
 
 In a private desktop (see desktop_session.py): Tab to wave 1's ">" button
-and press it with Space; the box changes and the plot announces its new
-description.  Then Show Solution from the keyboard (Alt+G, S), read the
+and press it with Space; the box steps, the plot's description changes, and
+a notification (what screen readers speak wherever the focus is) says the
+new description.  Then Show Solution from the keyboard (Alt+G, S), read the
 hidden periods from their boxes, type them into the setting boxes, and the
-plot announces that the trace is flat.  Last, Exit from the menu ends the
-program cleanly.
+plot's description and a notification say that the trace is flat.  Last,
+Exit from the menu ends the program cleanly.
 """
 
 import os
@@ -21,6 +22,7 @@ from desktop_session import Events, fail  # noqa: E402
 PLOT = "Difference trace"
 DESCRIPTION_CHANGED = "object:property-change:accessible-description"
 FOCUSED = "object:state-changed:focused"
+SHOWN = "object:state-changed:showing"
 
 
 def tab_to(session, events, target, what):
@@ -44,10 +46,19 @@ def described(events, mark, plot, condition):
     return None
 
 
+def announced(events, mark, text):
+    """The notification that appeared since `mark` saying `text`: what a
+    screen reader speaks wherever the focus is."""
+    for e in events.since(mark):
+        if e["type"] == SHOWN and e["detail1"] and e["role"] == "notification" and e["text"] == text:
+            return e
+    return None
+
+
 def play(session):
     pyatspi = session._pyatspi
     session.start_program(sys.argv[1])
-    events = Events(session, DESCRIPTION_CHANGED, FOCUSED)
+    events = Events(session, DESCRIPTION_CHANGED, FOCUSED, SHOWN)
     plot = session.find(PLOT)
     box1 = session.find("Wave 1 period", pyatspi.ROLE_TEXT)
     raise1 = session.find("Raise wave 1 period", pyatspi.ROLE_PUSH_BUTTON)
@@ -85,6 +96,8 @@ def play(session):
         fail("the plot's description is not a sentence about the trace: %r" % now)
     print("after Space (wave 1 set to %s): %s from %s %r, text %r"
           % (stepped.strip(), event["type"], event["role"], event["name"], event["text"]))
+    notice = session.wait(lambda: announced(events, mark, now), "a notification announcing %r" % now)
+    print("  and %s (%d) from a %s named %r" % (notice["type"], notice["detail1"], notice["role"], notice["name"]))
 
     # Show Solution from the keyboard, then read the hidden periods.
     show = session.find("Show Solution")
@@ -113,6 +126,7 @@ def play(session):
     if session.description(plot) != event["text"]:
         fail("the plot no longer says what it announced: %r" % session.description(plot))
     print("solved: %s from %s %r, text %r" % (event["type"], event["role"], event["name"], event["text"]))
+    session.wait(lambda: announced(events, mark, event["text"]), "a notification announcing the flat trace")
 
     # Exit from the menu: the program must end cleanly (a sanitizer report
     # at exit would fail it).

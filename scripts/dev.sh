@@ -16,6 +16,8 @@ packages=(
     fonts-liberation2
     # headless and end-to-end tests
     xvfb xauth xdotool x11-utils imagemagick locales-all
+    # accessibility tests
+    at-spi2-core dbus python3-gi python3-pyatspi orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
     # sanitizer build and fuzzers (libFuzzer comes with clang's runtime)
     clang-14 libclang-rt-14-dev llvm-14
     # install, package and Windows resource checks

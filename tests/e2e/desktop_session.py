@@ -19,11 +19,15 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
+import tty
 
 # Seconds to wait for anything the program or a desktop service has to do.
 # A sanitizer build of the program is several times slower than a plain one.
 DEADLINE = float(os.environ.get("KYMORA_E2E_DEADLINE", "60"))
+
+FOCUSED = "object:state-changed:focused"
 
 _PRIVATE_BUS_MARK = "KYMORA_E2E_PRIVATE_BUS"
 _BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
@@ -98,10 +102,10 @@ class Session:
     # --- start and stop -----------------------------------------------------
 
     @classmethod
-    def open(cls):
-        require(["Xvfb", "xdotool", _BUS_LAUNCHER], ["gi", "pyatspi"])
+    def open(cls, extra_tools=(), keep_dir=None):
+        require(["Xvfb", "xdotool", _BUS_LAUNCHER] + list(extra_tools), ["gi", "pyatspi"])
         run_in_private_bus()
-        return cls()
+        return cls(keep_dir)
 
     def _private_environment(self):
         env = dict(os.environ)
@@ -180,6 +184,76 @@ class Session:
         import pyatspi
         self._pyatspi = pyatspi
 
+    def start_speech(self):
+        """speech-dispatcher with espeak-ng, speaking into libao's null
+        driver: the whole chain runs, and no sound card is needed."""
+        config = os.path.join(self.work, "speech-dispatcher")
+        shutil.copytree("/etc/speech-dispatcher", config)
+        with open(os.path.join(config, "speechd.conf"), "a") as conf:
+            conf.write('\nAudioOutputMethod "libao"\n'
+                       'AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"\n'
+                       'DefaultModule espeak-ng\n')
+        with open(os.path.join(self.env["HOME"], ".libao"), "w") as libao:
+            libao.write("default_driver=null\n")
+        self.start("speech-dispatcher", ["speech-dispatcher", "--run-single", "--timeout", "0",
+                                         "--config-dir", config, "--log-dir", self.work])
+        socket = os.path.join(self.env["XDG_RUNTIME_DIR"], "speech-dispatcher", "speechd.sock")
+        self.wait(lambda: os.path.exists(socket), "speech-dispatcher to open its socket")
+
+    def start_screen_reader(self):
+        """Orca with a fresh settings folder of its own (it then starts
+        without asking anything), logging what it does, with each phrase it
+        speaks as a SPEECH OUTPUT line.
+
+        Orca writes its log through a buffer of several kilobytes, flushed
+        only as it fills, unless the log is a terminal: then each line goes
+        out as it is written.  So the log is a pseudo-terminal, copied to a
+        file as it comes.
+
+        Orca looks for other copies of itself among all processes of the
+        user, and `--replace` kills them; it runs in a process namespace of
+        its own so that it sees, and ends, none but its own."""
+        self.orca_log = os.path.join(self.work, "orca-debug.log")
+        settings = os.path.join(self.work, "orca-settings")
+        os.makedirs(settings)
+        master, terminal = os.openpty()
+        tty.setraw(terminal)
+        self._orca_terminal = (master, terminal)
+        threading.Thread(target=_copy_terminal, args=(master, self.orca_log), daemon=True).start()
+        argv = ["orca", "--replace", "-u", settings, "--debug-file=" + os.ttyname(terminal)]
+        if subprocess.run(["unshare", "--pid", "--fork", "--mount-proc", "true"],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0:
+            argv = ["unshare", "--pid", "--fork", "--mount-proc", "--kill-child"] + argv
+        else:
+            # No namespace to be had: Orca must then not replace anyone.
+            print("note: no process namespace for Orca; it runs without --replace")
+            argv.remove("--replace")
+        self.start("orca", argv)
+        self.wait(lambda: self.spoken_since(0, "Screen reader on"), "Orca to start and say so")
+        if not self.logged_since(0, "SPEECH: Using speech server factory: speechdispatcherfactory"):
+            fail("Orca runs without speech-dispatcher")
+
+    def logged_since(self, offset, text):
+        """The lines of Orca's log from byte `offset` that contain `text`."""
+        try:
+            with open(self.orca_log, "rb") as log:
+                log.seek(offset)
+                lines = log.read().decode(errors="replace").splitlines()
+        except FileNotFoundError:
+            return []
+        return [line for line in lines if text in line]
+
+    def spoken_since(self, offset, text=""):
+        """What Orca spoke from byte `offset` of its log on, phrases that contain `text`."""
+        return [line.split("SPEECH OUTPUT: ", 1)[1] for line in self.logged_since(offset, "SPEECH OUTPUT: ")
+                if text in line.split("SPEECH OUTPUT: ", 1)[1]]
+
+    def orca_log_size(self):
+        try:
+            return os.path.getsize(self.orca_log)
+        except FileNotFoundError:
+            return 0
+
     def start_program(self, path):
         """Kymora on the X server, its accessibility bridge on."""
         env = dict(self.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
@@ -223,6 +297,8 @@ class Session:
                 except subprocess.TimeoutExpired:
                     process.kill()
                     process.wait()
+        for fd in getattr(self, "_orca_terminal", ()):
+            os.close(fd)
         if failed:
             for name, _, log in self._processes:
                 text = self.log_of(name).strip()
@@ -290,6 +366,19 @@ class Session:
         subprocess.run(["xdotool", "type", "--delay", "40", text], env=self.env, check=True)
 
 
+def _copy_terminal(master, path):
+    """Copies what is written to a pseudo-terminal into a file, as it comes."""
+    with open(path, "ab", buffering=0) as out:
+        while True:
+            try:
+                chunk = os.read(master, 65536)
+            except OSError:
+                return
+            if not chunk:
+                return
+            out.write(chunk)
+
+
 class Events:
     """Records the accessibility events of some types, with the text that
     each one stands for: for a description or name change the new text (read
@@ -336,13 +425,27 @@ class Events:
         return self.seen[mark:]
 
 
-def main(test):
-    """Runs `test(session)` in a fresh session; prints the verdict and exits."""
+def tab_to(session, events, target, what):
+    """Presses Tab until `target` has the focus, waiting for each move."""
+    pyatspi = session._pyatspi
+    for _ in range(40):
+        if session.has_state(target, pyatspi.STATE_FOCUSED):
+            return
+        mark = events.mark()
+        session.key("Tab")
+        session.wait(lambda: [e for e in events.since(mark) if e["type"] == FOCUSED and e["detail1"]],
+                     "the focus to move on Tab (towards %s)" % what)
+    fail("Tab never reached " + what)
+
+
+def main(test, tools=()):
+    """Runs `test(session)` in a fresh session, with `tools` besides those
+    every session needs; prints the verdict and exits."""
     keep = os.environ.get("KYMORA_E2E_KEEP")
     session = None
     failed = True
     try:
-        session = Session.open()
+        session = Session.open(tools, keep)
         session.start_desktop()
         test(session)
         failed = False

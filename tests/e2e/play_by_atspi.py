@@ -6,10 +6,11 @@ the plot's described state reaches assistive technology after each change.
 In a private desktop (see desktop_session.py): Tab to wave 1's ">" button
 and press it with Space; the box steps, the plot's description changes, and
 a notification (what screen readers speak wherever the focus is) says the
-new description.  Then Show Solution from the keyboard (Alt+G, S), read the
-hidden periods from their boxes, type them into the setting boxes, and the
-plot's description and a notification say that the trace is flat.  Last,
-Exit from the menu ends the program cleanly.
+new description; Return and keypad Enter step it too.  Then Show Solution
+from the keyboard (Alt+G, S), read the hidden periods from their boxes, type
+them into the setting boxes, and the plot's description and a notification
+say that the trace is flat.  Last, Exit from the menu ends the program
+cleanly.
 """
 
 import os
@@ -17,25 +18,11 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop_session  # noqa: E402
-from desktop_session import Events, fail  # noqa: E402
+from desktop_session import FOCUSED, Events, fail, tab_to  # noqa: E402
 
 PLOT = "Difference trace"
 DESCRIPTION_CHANGED = "object:property-change:accessible-description"
-FOCUSED = "object:state-changed:focused"
 SHOWN = "object:state-changed:showing"
-
-
-def tab_to(session, events, target, what):
-    """Presses Tab until `target` has the focus, waiting for each move."""
-    pyatspi = session._pyatspi
-    for _ in range(40):
-        if session.has_state(target, pyatspi.STATE_FOCUSED):
-            return
-        mark = events.mark()
-        session.key("Tab")
-        session.wait(lambda: [e for e in events.since(mark) if e["type"] == FOCUSED and e["detail1"]],
-                     "the focus to move on Tab (towards %s)" % what)
-    fail("Tab never reached " + what)
 
 
 def described(events, mark, plot, condition):
@@ -71,24 +58,23 @@ def play(session):
     tab_to(session, events, raise1, "wave 1's raise button")
 
     # Space presses the focused arrow: the box steps and the plot tells what
-    # the trace looks like now.  A step that happens to leave the words as
-    # they were raises nothing, so up to three steps are tried.
-    for attempt in range(3):
+    # the trace looks like now.  The program describes the trace in the same
+    # step that writes the box, so once the box has changed the description
+    # is final; a step that happens to leave the words as they were raises
+    # nothing, and up to three steps are tried.
+    for _ in range(3):
         before_text, before_box = session.description(plot), session.text(box1)
         mark = events.mark()
         session.key("space")
         session.wait(lambda: session.text(box1) != before_box, "Space on the focused arrow to step wave 1")
         stepped = session.text(box1)
-        try:
-            event = session.wait(lambda: described(events, mark, plot, lambda t: t != before_text),
-                                 "the plot to announce its new description after Space")
+        if session.description(plot) != before_text:
             break
-        except desktop_session.Failure:
-            if session.description(plot) != before_text:
-                raise
-            print("step %d left the description as it was (%r); stepping again" % (attempt + 1, before_text))
+        print("a step left the description as it was (%r); stepping again" % before_text)
     else:
         fail("three steps of wave 1 never changed the plot's description")
+    event = session.wait(lambda: described(events, mark, plot, lambda t: t != before_text),
+                         "the plot to raise a description change after Space")
     now = session.description(plot)
     if event["text"] != now:
         fail("the announced description %r is not the plot's description %r" % (event["text"], now))
@@ -98,6 +84,14 @@ def play(session):
           % (stepped.strip(), event["type"], event["role"], event["name"], event["text"]))
     notice = session.wait(lambda: announced(events, mark, now), "a notification announcing %r" % now)
     print("  and %s (%d) from a %s named %r" % (notice["type"], notice["detail1"], notice["role"], notice["name"]))
+
+    # Return and keypad Enter press the focused arrow as Space does.
+    for key in ("Return", "KP_Enter"):
+        before_box = session.text(box1)
+        session.key(key)
+        session.wait(lambda: session.text(box1) != before_box, "%s on the focused arrow to step wave 1" % key)
+        if not session.has_state(raise1, pyatspi.STATE_FOCUSED):
+            fail("the focus left the arrow button when %s pressed it" % key)
 
     # Show Solution from the keyboard, then read the hidden periods.
     show = session.find("Show Solution")

@@ -14,6 +14,7 @@ tests run on loaded machines and under AddressSanitizer.
 """
 
 import os
+import select
 import shutil
 import signal
 import subprocess
@@ -153,6 +154,8 @@ class Session:
         while not display.endswith(b"\n"):
             if time.monotonic() > deadline:
                 fail("Xvfb did not report its display")
+            if not select.select([read_end], [], [], 0.1)[0]:
+                continue
             chunk = os.read(read_end, 16)
             if not chunk:
                 fail("Xvfb ended before it reported its display:\n" + self.log_of("xvfb"))

@@ -14,6 +14,7 @@ tests run on loaded machines and under AddressSanitizer.
 """
 
 import os
+import random
 import select
 import shutil
 import signal
@@ -104,7 +105,7 @@ class Session:
 
     @classmethod
     def open(cls, extra_tools=(), keep_dir=None):
-        require(["Xvfb", "xdotool", _BUS_LAUNCHER] + list(extra_tools), ["gi", "pyatspi"])
+        require(["Xvfb", "xdpyinfo", "xdotool", _BUS_LAUNCHER] + list(extra_tools), ["gi", "pyatspi"])
         run_in_private_bus()
         return cls(keep_dir)
 
@@ -145,23 +146,7 @@ class Session:
 
     def start_desktop(self):
         """The X server and the accessibility bus."""
-        read_end, write_end = os.pipe()
-        self.start("xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-                            "-nolisten", "tcp"], pass_fds=(write_end,))
-        os.close(write_end)
-        display = b""
-        deadline = time.monotonic() + DEADLINE
-        while not display.endswith(b"\n"):
-            if time.monotonic() > deadline:
-                fail("Xvfb did not report its display")
-            if not select.select([read_end], [], [], 0.1)[0]:
-                continue
-            chunk = os.read(read_end, 16)
-            if not chunk:
-                fail("Xvfb ended before it reported its display:\n" + self.log_of("xvfb"))
-            display += chunk
-        os.close(read_end)
-        self.env["DISPLAY"] = os.environ["DISPLAY"] = ":" + display.decode().strip()
+        self._start_x_server()
 
         self.start("at-spi-bus", [_BUS_LAUNCHER, "--launch-immediately"])
         from gi.repository import Gio, GLib
@@ -186,6 +171,48 @@ class Session:
 
         import pyatspi
         self._pyatspi = pyatspi
+
+    def _start_x_server(self):
+        """Xvfb, on a display number drawn at random from a high range.
+
+        A server started with -displayfd takes no lock file and picks the
+        first number whose sockets it can create, so servers of other tests
+        that start and end at the same time all crowd around display 0, and
+        one of them that gives up a number can take the socket of another
+        with it.  Away from 0, numbers do not collide; a server that cannot
+        have its number ends at once, and another number is tried."""
+        draw = random.Random()
+        for attempt in range(5):
+            name = "xvfb" if attempt == 0 else "xvfb-%d" % attempt
+            number = draw.randrange(1000, 60000)
+            read_end, write_end = os.pipe()
+            server = self.start(name, ["Xvfb", ":%d" % number, "-displayfd", str(write_end),
+                                       "-screen", "0", "1024x768x24", "-nolisten", "tcp"], pass_fds=(write_end,))
+            os.close(write_end)
+            # The server writes its number once it takes connections.
+            reported = b""
+            deadline = time.monotonic() + DEADLINE
+            while not reported.endswith(b"\n") and server.poll() is None:
+                if time.monotonic() > deadline:
+                    fail("Xvfb did not report its display")
+                if select.select([read_end], [], [], 0.1)[0]:
+                    chunk = os.read(read_end, 16)
+                    if not chunk:
+                        break
+                    reported += chunk
+            os.close(read_end)
+            display = ":%d" % number
+            if reported.strip() == str(number).encode() and server.poll() is None and subprocess.run(
+                    ["xdpyinfo", "-display", display], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                    timeout=DEADLINE).returncode == 0:
+                self.env["DISPLAY"] = os.environ["DISPLAY"] = display
+                return
+            print("note: no X server on %s; trying another number" % display)
+            self.may_end.add(name)
+            if server.poll() is None:
+                server.terminate()
+                server.wait()
+        fail("no X server could be started:\n" + self.log_of(name))
 
     def start_speech(self):
         """speech-dispatcher with espeak-ng, speaking into libao's null
@@ -305,7 +332,7 @@ class Session:
         if failed:
             for name, _, log in self._processes:
                 text = self.log_of(name).strip()
-                if text and name in ("kymora", "orca", "speech-dispatcher"):
+                if text and not name.startswith("at-spi"):
                     print("--- output of " + name + " (last 40 lines) ---", file=sys.stderr)
                     print("\n".join(text.splitlines()[-40:]), file=sys.stderr)
         if self.keep_dir:
@@ -364,6 +391,41 @@ class Session:
 
     def key(self, *keys):
         subprocess.run(["xdotool", "key", "--clearmodifiers"] + list(keys), env=self.env, check=True)
+
+    def menu_command(self, menu_key, item_name, item_key, back_to):
+        """Chooses a menu command from the keyboard, as a player does: Alt
+        with the menu's letter, then the command's letter.
+
+        Qt's accessibility bridge holds each key back until the registry has
+        seen it, but Alt with a menu's letter opens the menu at once; an Alt
+        press sent in the same instant then reaches the menu after it opened
+        and closes it again.  A player's fingers leave time between Alt and
+        the letter, and so do these presses, each its own xdotool run.
+        Should the menu still stay shut, Escape returns the focus to
+        `back_to` and the command is tried again."""
+        pyatspi = self._pyatspi
+        item = self.find(item_name)
+        for attempt in range(3):
+            for step in (["keydown", "Alt_L"], ["key", menu_key], ["keyup", "Alt_L"]):
+                subprocess.run(["xdotool"] + step, env=self.env, check=True)
+            try:
+                self.wait(lambda: self.has_state(item, pyatspi.STATE_SHOWING),
+                          "the menu with %s to open" % item_name, timeout=None if attempt == 2 else 10)
+                break
+            except Failure:
+                if attempt == 2:
+                    raise
+                print("note: the menu with %s did not open; trying again" % item_name)
+            for _ in range(3):
+                self.key("Escape")
+                try:
+                    self.wait(lambda: self.has_state(back_to, pyatspi.STATE_FOCUSED)
+                              and not self.has_state(item, pyatspi.STATE_SHOWING),
+                              "the focus to come back from the menu bar", timeout=5)
+                    break
+                except Failure:
+                    continue
+        self.key(item_key)
 
     def type(self, text):
         subprocess.run(["xdotool", "type", "--delay", "40", text], env=self.env, check=True)

@@ -94,10 +94,7 @@ def play(session):
             fail("the focus left the arrow button when %s pressed it" % key)
 
     # Show Solution from the keyboard, then read the hidden periods.
-    show = session.find("Show Solution")
-    session.key("alt+g")
-    session.wait(lambda: session.has_state(show, pyatspi.STATE_SHOWING), "the Game menu to open on Alt+G")
-    session.key("s")
+    session.menu_command("g", "Show Solution", "s", back_to=raise1)
     waves = [n for n in range(1, 7)
              if session.has_state(session.find("Wave %d period" % n, pyatspi.ROLE_TEXT), pyatspi.STATE_SHOWING)]
     hidden = {}
@@ -125,10 +122,7 @@ def play(session):
     # Exit from the menu: the program must end cleanly (a sanitizer report
     # at exit would fail it).
     session.may_end.add("kymora")
-    session.key("alt+g")
-    exit_item = session.find("Exit")
-    session.wait(lambda: session.has_state(exit_item, pyatspi.STATE_SHOWING), "the Game menu to open for Exit")
-    session.key("x")
+    session.menu_command("g", "Exit", "x", back_to=box)
     status = session.wait(lambda: session.program.poll() is not None and [session.program.returncode],
                           "Kymora to end after Exit")[0]
     if status != 0:

@@ -14,7 +14,6 @@ tests run on loaded machines and under AddressSanitizer.
 """
 
 import os
-import random
 import select
 import shutil
 import signal
@@ -105,7 +104,7 @@ class Session:
 
     @classmethod
     def open(cls, extra_tools=(), keep_dir=None):
-        require(["Xvfb", "xdpyinfo", "xdotool", _BUS_LAUNCHER] + list(extra_tools), ["gi", "pyatspi"])
+        require(["Xvfb", "xdotool", _BUS_LAUNCHER] + list(extra_tools), ["gi", "pyatspi"])
         run_in_private_bus()
         return cls(keep_dir)
 
@@ -173,46 +172,27 @@ class Session:
         self._pyatspi = pyatspi
 
     def _start_x_server(self):
-        """Xvfb, on a display number drawn at random from a high range.
-
-        A server started with -displayfd takes no lock file and picks the
-        first number whose sockets it can create, so servers of other tests
-        that start and end at the same time all crowd around display 0, and
-        one of them that gives up a number can take the socket of another
-        with it.  Away from 0, numbers do not collide; a server that cannot
-        have its number ends at once, and another number is tried."""
-        draw = random.Random()
-        for attempt in range(5):
-            name = "xvfb" if attempt == 0 else "xvfb-%d" % attempt
-            number = draw.randrange(1000, 60000)
-            read_end, write_end = os.pipe()
-            server = self.start(name, ["Xvfb", ":%d" % number, "-displayfd", str(write_end),
-                                       "-screen", "0", "1024x768x24", "-nolisten", "tcp"], pass_fds=(write_end,))
-            os.close(write_end)
-            # The server writes its number once it takes connections.
-            reported = b""
-            deadline = time.monotonic() + DEADLINE
-            while not reported.endswith(b"\n") and server.poll() is None:
-                if time.monotonic() > deadline:
-                    fail("Xvfb did not report its display")
-                if select.select([read_end], [], [], 0.1)[0]:
-                    chunk = os.read(read_end, 16)
-                    if not chunk:
-                        break
-                    reported += chunk
-            os.close(read_end)
-            display = ":%d" % number
-            if reported.strip() == str(number).encode() and server.poll() is None and subprocess.run(
-                    ["xdpyinfo", "-display", display], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                    timeout=DEADLINE).returncode == 0:
-                self.env["DISPLAY"] = os.environ["DISPLAY"] = display
-                return
-            print("note: no X server on %s; trying another number" % display)
-            self.may_end.add(name)
-            if server.poll() is None:
-                server.terminate()
-                server.wait()
-        fail("no X server could be started:\n" + self.log_of(name))
+        """Xvfb on a display number it picks itself and reports once it
+        takes connections.  It must not reset when its last client leaves:
+        clients come and go while the desktop starts (the accessibility bus
+        launcher, for one), and one that connects during a reset is turned
+        away."""
+        read_end, write_end = os.pipe()
+        server = self.start("xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+                                     "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,))
+        os.close(write_end)
+        reported = b""
+        deadline = time.monotonic() + DEADLINE
+        while not reported.endswith(b"\n"):
+            if server.poll() is not None or time.monotonic() > deadline:
+                fail("Xvfb did not report its display:\n" + self.log_of("xvfb"))
+            if select.select([read_end], [], [], 0.1)[0]:
+                chunk = os.read(read_end, 16)
+                if not chunk:
+                    fail("Xvfb ended before it reported its display:\n" + self.log_of("xvfb"))
+                reported += chunk
+        os.close(read_end)
+        self.env["DISPLAY"] = os.environ["DISPLAY"] = ":" + reported.decode().strip()
 
     def start_speech(self):
         """speech-dispatcher with espeak-ng, speaking into libao's null

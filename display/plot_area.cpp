@@ -54,7 +54,8 @@ struct DeviceGrid {
     int Length(int pixels) const { return std::max(1, static_cast<int>(std::lround(pixels * ratio))); }
 };
 
-void DrawGraticuleLine(QPainter& painter, const DeviceGrid& grid, const GraticuleLine& line)
+// Adds the device-pixel rectangles that make up `line` to `rects`.
+void AddGraticuleLine(const DeviceGrid& grid, const GraticuleLine& line, QVarLengthArray<QRect, 512>& rects)
 {
     const int thickness = grid.Length(1);
     const bool across = line.y0 == line.y1;
@@ -67,8 +68,7 @@ void DrawGraticuleLine(QPainter& painter, const DeviceGrid& grid, const Graticul
     const int period = line.dashed ? dash + grid.Length(kGap) : to - from;
     for (int start = from; start < to; start += period) {
         const int length = std::min(dash, to - start);
-        painter.fillRect(across ? QRect(start, at, length, thickness) : QRect(at, start, thickness, length),
-                         kGraticule);
+        rects.append(across ? QRect(start, at, length, thickness) : QRect(at, start, thickness, length));
     }
 }
 
@@ -149,7 +149,14 @@ void PlotArea::Paint(QPainter& painter, const PuzzleState& state, QSize size)
                              static_cast<int>(std::ceil(grid.origin.y() + size.height() * ratio)) - 1));
     painter.setClipRect(field);
     painter.fillRect(field, kField);
-    for (const GraticuleLine& line : kGraticuleLines) DrawGraticuleLine(painter, grid, line);
+    // All the graticule's dashes and lines in one call: drawn one by one,
+    // they would cost more than the trace.
+    QVarLengthArray<QRect, 512> rects;
+    for (const GraticuleLine& line : kGraticuleLines) AddGraticuleLine(grid, line, rects);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kGraticule);
+    painter.drawRects(rects.constData(), static_cast<int>(rects.size()));
+    painter.setBrush(Qt::NoBrush);
 
     const Trace trace = ComputeTrace(state, static_cast<float>(size.width()), static_cast<float>(size.height()));
     // A margin of a few pixels keeps a segment's end that lies just outside

@@ -140,9 +140,9 @@ void HelpViewer::BringUp()
         setWindowState(windowState() & ~Qt::WindowMinimized);
     } else if (isVisible() && windowHandle() != nullptr && !windowHandle()->isExposed()) {
         // Shown as far as the program knows, yet not on the screen: taken
-        // off it from outside, as a window manager does to a window it
-        // minimises or as happens without one.  Only showing it anew puts
-        // it back.
+        // off it from outside without a word that it was minimised, as a
+        // tool can do with no window manager running.  Only showing it
+        // anew puts it back.
         hide();
     }
     show();
@@ -155,14 +155,14 @@ void HelpViewer::StandBeside(const QWidget& owner)
     // The window's own frame is known only once it has been shown, and
     // this is meant for before then; the owner's frame, decorated by the
     // same window manager, is the best guess at it.
-    const QRect ownerFrame = owner.frameGeometry();
-    const QRect ownerClient = owner.geometry();
-    const QMargins decoration(ownerClient.left() - ownerFrame.left(), ownerClient.top() - ownerFrame.top(),
-                              ownerFrame.right() - ownerClient.right(), ownerFrame.bottom() - ownerClient.bottom());
     const QScreen* screen = owner.screen();
     if (screen == nullptr) {
         return;
     }
+    const QRect ownerFrame = owner.frameGeometry();
+    const QRect ownerClient = owner.geometry();
+    const QMargins decoration(ownerClient.left() - ownerFrame.left(), ownerClient.top() - ownerFrame.top(),
+                              ownerFrame.right() - ownerClient.right(), ownerFrame.bottom() - ownerClient.bottom());
     // move() places a window by its frame.
     move(PlaceBeside(ownerFrame, size().grownBy(decoration), screen->availableGeometry()));
 }

@@ -20,6 +20,8 @@ packages=(
     clang-14 libclang-rt-14-dev llvm-14
     # install, package and Windows resource checks
     desktop-file-utils appstream dpkg-dev file binutils-mingw-w64-x86-64
+    # window manager tests
+    openbox
 )
 
 install_missing() {

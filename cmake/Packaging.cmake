@@ -1,6 +1,8 @@
 # A Debian package of the installed program: `cpack -G DEB` in the build
 # folder.  Its dependencies are worked out from the shared libraries the
-# program links against (dpkg-shlibdeps, from dpkg-dev).
+# program links against (dpkg-shlibdeps, from dpkg-dev).  CPack installs
+# under /usr, which puts the program in /usr/games as Debian wants games.
+# Below, the changelog and copyright file that every installation carries.
 
 set(CPACK_PACKAGE_NAME "kymora")
 set(CPACK_PACKAGE_VENDOR "${KYMORA_AUTHOR}")

@@ -13,7 +13,7 @@
 #include "ui/window_placement.h"
 
 // Where the installed data folder lies relative to the installed executable,
-// for example "../share/kymora"; set by the build from the install layout.
+// for example "../share/games/kymora"; set by the build from the install layout.
 #ifndef KYMORA_DATA_DIR_FROM_BIN
 #error "KYMORA_DATA_DIR_FROM_BIN must be defined by the build"
 #endif

@@ -201,8 +201,8 @@ protected:
 TEST_F(HelpLookupTest, SearchesTheDataFolderThenTheProgramFolder)
 {
     EXPECT_EQ(HelpSearchDirs(binDir), QStringList({dataDir, binDir}));
-    EXPECT_EQ(dataDir, QDir::cleanPath(root.filePath("share/kymora")))
-        << "the default layout keeps the data in share/kymora beside bin";
+    EXPECT_EQ(dataDir, QDir::cleanPath(root.filePath("share/games/kymora")))
+        << "the default layout keeps the data in share/games/kymora beside the program's folder";
 }
 
 TEST_F(HelpLookupTest, FindsTheFileWhereverItIsInstalled)

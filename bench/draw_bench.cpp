@@ -11,6 +11,7 @@
 #include "bench/ratio_report.h"
 #include "display/plot_area.h"
 #include "display/trace.h"
+#include "display/trace_description.h"
 
 namespace {
 
@@ -60,9 +61,23 @@ void BM_DrawGraph(benchmark::State& bench, float typed, double ratio)
     for (auto _ : bench) kymora::PlotArea::Paint(painter, state, kInside);
 }
 BENCHMARK_CAPTURE(BM_DrawGraph, ordinary, 11.0f, 1.0);
+BENCHMARK_CAPTURE(BM_DrawGraph, ordinary_ratio15, 11.0f, 1.5);
 BENCHMARK_CAPTURE(BM_DrawGraph, ordinary_ratio2, 11.0f, 2.0);
 BENCHMARK_CAPTURE(BM_DrawGraph, typed_1e30_ratio2, 1e30f, 2.0);
 BENCHMARK_CAPTURE(BM_DrawGraph, typed_1e39_ratio2, std::numeric_limits<float>::infinity(), 2.0);
+
+// What a command costs the window: the redraw and the trace put in words.
+void BM_DrawAndDescribe(benchmark::State& bench)
+{
+    const kymora::PuzzleState state = ThreeWaves(11);
+    QImage image = Surface(1.0);
+    QPainter painter(&image);
+    for (auto _ : bench) {
+        kymora::PlotArea::Paint(painter, state, kInside);
+        benchmark::DoNotOptimize(kymora::DescribeTrace(state, 509.0f, 189.0f));
+    }
+}
+BENCHMARK(BM_DrawAndDescribe);
 
 }  // namespace
 
@@ -73,6 +88,8 @@ int main(int argc, char** argv)
     return kymora::bench::RunAndReport(
         argc, argv,
         {{"BM_DrawGraph/ordinary", "BM_PlainLinesBaseline", 1.2},
+         {"BM_DrawAndDescribe", "BM_PlainLinesBaseline", 1.2},
+         {"BM_DrawGraph/ordinary_ratio15", "BM_DrawGraph/ordinary_ratio2", 2.0},
          {"BM_DrawGraph/typed_1e30_ratio2", "BM_DrawGraph/ordinary_ratio2", 2.0},
          {"BM_DrawGraph/typed_1e39_ratio2", "BM_DrawGraph/ordinary_ratio2", 2.0}});
 }

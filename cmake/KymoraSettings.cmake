@@ -12,19 +12,38 @@ set(KYMORA_COMPANY_NAME "the Kymora developers" CACHE STRING
 set(KYMORA_APP_ID "org.example.Kymora" CACHE STRING
     "Reverse-DNS application id: names the desktop entry, metainfo and icons")
 
-# The version shown to people, which differs in form from the numeric one.
+# The version shown to people, which differs in form from the numeric one,
+# and the day this version is released (YYYY-MM-DD), which the metainfo, the
+# package changelog and the manual page carry.
 set(KYMORA_DISPLAY_VERSION "1.01")
+set(KYMORA_RELEASE_DATE "2026-12-15")
+if(NOT KYMORA_RELEASE_DATE MATCHES "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
+    message(FATAL_ERROR "KYMORA_RELEASE_DATE must read YYYY-MM-DD, not '${KYMORA_RELEASE_DATE}'")
+endif()
 
 # The one help file the game opens from its Help menu.
 set(KYMORA_HELP_FILE_NAME "Zedida.riz")
 set(KYMORA_HELP_SOURCE "${PROJECT_SOURCE_DIR}/data/help/${KYMORA_HELP_FILE_NAME}")
 
-# Where the help file is installed, and the same folder as seen from the
-# installed executable, so that the program finds it wherever the whole
-# installation is moved.
-set(KYMORA_INSTALL_DATA_DIR "${CMAKE_INSTALL_DATADIR}/kymora")
-file(RELATIVE_PATH KYMORA_DATA_DIR_FROM_BIN
-    "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_DATADIR}/kymora")
+# Kymora installs as a game: the program in the games folder beside bin
+# (/usr/games for a package, /usr/local/games for a local install) and its
+# help file in share/games/kymora.
+set(KYMORA_INSTALL_GAMES_DIR "games" CACHE PATH
+    "Folder the program is installed in, relative to the install prefix")
+set(KYMORA_INSTALL_DATA_DIR "${CMAKE_INSTALL_DATADIR}/games/kymora")
+
+# The data folder as seen from the installed executable, so that the program
+# finds its help file wherever the whole installation is moved.  Only the
+# relation between the two folders is compiled in, never the prefix: one
+# build serves `cmake --install` under any prefix and the package under /usr.
+cmake_path(ABSOLUTE_PATH KYMORA_INSTALL_GAMES_DIR BASE_DIRECTORY "${CMAKE_INSTALL_PREFIX}"
+    OUTPUT_VARIABLE games_dir_full)
+cmake_path(ABSOLUTE_PATH KYMORA_INSTALL_DATA_DIR BASE_DIRECTORY "${CMAKE_INSTALL_PREFIX}"
+    OUTPUT_VARIABLE data_dir_full)
+file(RELATIVE_PATH KYMORA_DATA_DIR_FROM_BIN "${games_dir_full}" "${data_dir_full}")
+
+# Compresses the manual page and the changelog.
+find_program(KYMORA_GZIP gzip REQUIRED)
 
 # The settings as the code sees them, for every target that shows or uses one.
 add_library(kymora_build_settings INTERFACE)

@@ -1,10 +1,12 @@
 #include "display/plot_area.h"
 
 #include <QLineF>
+#include <QRect>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -20,19 +22,55 @@ const QColor kTrace(0, 255, 0);
 // The graticule lies at fixed places, in pixels from the top-left corner of
 // the inside, whatever the plot's size or the wave count.  It is not centred
 // on the trace: the solid horizontal line lies 1.5 pixels below the trace's
-// centre line at the plot's usual size.
+// centre line at the plot's usual size.  Each line covers the pixels from
+// its first to its last one, both included.
 struct GraticuleLine {
-    QLineF line;
-    Qt::PenStyle style;
+    int x0, y0, x1, y1;
+    bool dashed;
 };
 const GraticuleLine kGraticuleLines[] = {
-    {{0, 32, 504, 32}, Qt::DashLine},   // Line6
-    {{0, 64, 512, 64}, Qt::DashLine},   // Line3
-    {{0, 96, 512, 96}, Qt::SolidLine},  // Line1
-    {{0, 128, 504, 128}, Qt::DashLine}, // Line4
-    {{0, 160, 504, 160}, Qt::DashLine}, // Line5
-    {{256, 0, 256, 184}, Qt::SolidLine} // Line2
+    {0, 32, 504, 32, true},    // Line6
+    {0, 64, 512, 64, true},    // Line3
+    {0, 96, 512, 96, false},   // Line1
+    {0, 128, 504, 128, true},  // Line4
+    {0, 160, 504, 160, true},  // Line5
+    {256, 0, 256, 184, false}  // Line2
 };
+// Dashes of four pixels with gaps of two, from the first pixel on.
+constexpr int kDash = 4;
+constexpr int kGap = 2;
+
+// Whole device pixels for a plot drawn at `ratio` device pixels to the
+// pixel, with its top-left corner at `origin` in device pixels.  Every
+// line is as thick as the pixel's scaled width rounded, and every dash and
+// gap as long as its scaled length rounded, so that the plot looks like
+// its one-pixel picture enlarged at any scale, fractional ones included.
+struct DeviceGrid {
+    double ratio;
+    QPointF origin;
+
+    int X(double x) const { return static_cast<int>(std::floor(origin.x() + x * ratio)); }
+    int Y(double y) const { return static_cast<int>(std::floor(origin.y() + y * ratio)); }
+    int Length(int pixels) const { return std::max(1, static_cast<int>(std::lround(pixels * ratio))); }
+};
+
+// Adds the device-pixel rectangles that make up `line` to `rects`.
+void AddGraticuleLine(const DeviceGrid& grid, const GraticuleLine& line, QVarLengthArray<QRect, 512>& rects)
+{
+    const int thickness = grid.Length(1);
+    const bool across = line.y0 == line.y1;
+    // The run along the line, in device pixels, from its first pixel to the
+    // end of its last one.
+    const int from = across ? grid.X(line.x0) : grid.Y(line.y0);
+    const int to = across ? grid.X(line.x1 + 1) : grid.Y(line.y1 + 1);
+    const int at = across ? grid.Y(line.y0) : grid.X(line.x0);
+    const int dash = line.dashed ? grid.Length(kDash) : to - from;
+    const int period = line.dashed ? dash + grid.Length(kGap) : to - from;
+    for (int start = from; start < to; start += period) {
+        const int length = std::min(dash, to - start);
+        rects.append(across ? QRect(start, at, length, thickness) : QRect(at, start, thickness, length));
+    }
+}
 
 // Cuts the segment a-b to the box [lo, hi] × [lo, hiY] (Liang-Barsky).
 // Returns false when nothing of it lies inside.  Most of the trace lies far
@@ -75,16 +113,20 @@ PlotArea::PlotArea(const PuzzleState& state, QWidget* parent) : QFrame(parent), 
 {
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(kBorder);
-    // Everything inside the border is painted here, so the window behind
-    // need not be painted when only the plot changes.
+    // Everything the plot covers is painted here, so the window behind need
+    // not be painted when only the plot changes.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
 }
 
-void PlotArea::paintEvent(QPaintEvent* event)
+void PlotArea::paintEvent(QPaintEvent*)
 {
-    QFrame::paintEvent(event);
     QPainter painter(this);
+    // At some scales the border's lines leave device pixels of its band
+    // uncovered; they show the window's face, as they would behind any
+    // frame.  The field then reaches to the border's inner edge.
+    painter.fillRect(rect(), palette().color(backgroundRole()));
+    drawFrame(&painter);
     const QRect inside = contentsRect();
     painter.translate(inside.topLeft());
     Paint(painter, state_, inside.size());
@@ -92,16 +134,29 @@ void PlotArea::paintEvent(QPaintEvent* event)
 
 void PlotArea::Paint(QPainter& painter, const PuzzleState& state, QSize size)
 {
-    const QRectF field(0, 0, size.width(), size.height());
     painter.save();
-    painter.setClipRect(field);
+    // From here on one unit is one device pixel of the surface painted on,
+    // wherever on it the plot lies (a widget is painted into its window).
+    const QTransform toDevice = painter.deviceTransform();
+    const double ratio = toDevice.m11();
+    const DeviceGrid grid{ratio, toDevice.map(QPointF(0, 0))};
+    painter.setWorldTransform(toDevice.inverted() * painter.worldTransform());
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.fillRect(field, kField);
 
-    for (const auto& [line, style] : kGraticuleLines) {
-        painter.setPen(QPen(kGraticule, 1.0, style));
-        painter.drawLine(line);
-    }
+    // The field covers every device pixel the inside touches.
+    const QRect field(QPoint(grid.X(0), grid.Y(0)),
+                      QPoint(static_cast<int>(std::ceil(grid.origin.x() + size.width() * ratio)) - 1,
+                             static_cast<int>(std::ceil(grid.origin.y() + size.height() * ratio)) - 1));
+    painter.setClipRect(field);
+    painter.fillRect(field, kField);
+    // All the graticule's dashes and lines in one call: drawn one by one,
+    // they would cost more than the trace.
+    QVarLengthArray<QRect, 512> rects;
+    for (const GraticuleLine& line : kGraticuleLines) AddGraticuleLine(grid, line, rects);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kGraticule);
+    painter.drawRects(rects.constData(), static_cast<int>(rects.size()));
+    painter.setBrush(Qt::NoBrush);
 
     const Trace trace = ComputeTrace(state, static_cast<float>(size.width()), static_cast<float>(size.height()));
     // A margin of a few pixels keeps a segment's end that lies just outside
@@ -119,9 +174,14 @@ void PlotArea::Paint(QPainter& painter, const PuzzleState& state, QSize size)
         from = to;
         // Infinite typed settings leave points without a place; skip them.
         if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) continue;
-        if (ClipSegment(ax, ay, bx, by, -kMargin, hiX, hiY)) segments.append(QLineF(ax, ay, bx, by));
+        if (ClipSegment(ax, ay, bx, by, -kMargin, hiX, hiY)) {
+            const QPointF o = grid.origin;
+            segments.append(QLineF(o.x() + ax * ratio, o.y() + ay * ratio, o.x() + bx * ratio, o.y() + by * ratio));
+        }
     }
-    painter.setPen(QPen(kTrace, 1.0, Qt::SolidLine));
+    QPen pen(kTrace, grid.Length(1), Qt::SolidLine);
+    pen.setCosmetic(true);
+    painter.setPen(pen);
     painter.drawLines(segments.constData(), static_cast<int>(segments.size()));
     painter.restore();
 }

@@ -21,7 +21,11 @@ packages=(
     # sanitizer build and fuzzers (libFuzzer comes with clang's runtime)
     clang-14 libclang-rt-14-dev llvm-14
     # install, package and Windows resource checks
+    # (manual page rendering, lintian, and installing the package on a fresh Debian root)
+    groff-base man-db lintian debootstrap inotify-tools
     desktop-file-utils appstream dpkg-dev file binutils-mingw-w64-x86-64
+    # window manager tests
+    openbox
 )
 
 install_missing() {

@@ -1,6 +1,7 @@
 #include "ui/common_dialog.h"
 
 #include <QCoreApplication>
+#include <QWidget>
 
 #include "ui/help_viewer.h"
 
@@ -27,6 +28,10 @@ void CommonDialog::ShowHelp()
     }
     if (viewer_.isNull()) {
         viewer_ = new HelpViewer();
+        // Only a new window is placed: one the player has moved stays put.
+        if (const auto* owner = qobject_cast<const QWidget*>(parent())) {
+            viewer_->StandBeside(*owner->window());
+        }
     }
     viewer_->ShowContents(HelpFile, QCoreApplication::applicationDirPath());
 }

@@ -26,7 +26,8 @@ public:
 
     // Passes HelpFile and HelpCommand to the help viewer without waiting for
     // it.  Checks nothing and reports nothing: a missing file is the viewer's
-    // to report.  A command the viewer does not know does nothing.
+    // to report.  A command the viewer does not know does nothing.  A new
+    // viewer window opens beside the window of the parent widget, if any.
     void ShowHelp();
 
     // The viewer window, once ShowHelp has opened it and while it is open.

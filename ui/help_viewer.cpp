@@ -3,12 +3,17 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QMargins>
+#include <QScreen>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include "ui/window_placement.h"
 
 // Where the installed data folder lies relative to the installed executable,
-// for example "../share/kymora"; set by the build from the install layout.
+// for example "../share/games/kymora"; set by the build from the install layout.
 #ifndef KYMORA_DATA_DIR_FROM_BIN
 #error "KYMORA_DATA_DIR_FROM_BIN must be defined by the build"
 #endif
@@ -124,9 +129,42 @@ void HelpViewer::ShowContents(const QString& name, const QString& appDir)
     }
     contentsButton_->setEnabled(!filePath_.isEmpty());
     UpdateTitle();
+    BringUp();
+}
+
+void HelpViewer::BringUp()
+{
+    if (isMinimized()) {
+        // show() leaves a minimised window where it is; clearing the state
+        // restores it, to maximised if the player had maximised it.
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    } else if (isVisible() && windowHandle() != nullptr && !windowHandle()->isExposed()) {
+        // Shown as far as the program knows, yet not on the screen: taken
+        // off it from outside without a word that it was minimised, as a
+        // tool can do with no window manager running.  Only showing it
+        // anew puts it back.
+        hide();
+    }
     show();
     raise();
     activateWindow();
+}
+
+void HelpViewer::StandBeside(const QWidget& owner)
+{
+    // The window's own frame is known only once it has been shown, and
+    // this is meant for before then; the owner's frame, decorated by the
+    // same window manager, is the best guess at it.
+    const QScreen* screen = owner.screen();
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect ownerFrame = owner.frameGeometry();
+    const QRect ownerClient = owner.geometry();
+    const QMargins decoration(ownerClient.left() - ownerFrame.left(), ownerClient.top() - ownerFrame.top(),
+                              ownerFrame.right() - ownerClient.right(), ownerFrame.bottom() - ownerClient.bottom());
+    // move() places a window by its frame.
+    move(PlaceBeside(ownerFrame, size().grownBy(decoration), screen->availableGeometry()));
 }
 
 void HelpViewer::ShowMissing(const QString& name, const QString& appDir)

@@ -12,7 +12,7 @@ namespace kymora {
 
 // The folders in which the help viewer looks for a help file, in order, for
 // a program whose executable lies in `appDir`: the installed data folder
-// (<appDir>/../share/kymora for the usual layout) and the executable's own
+// (<appDir>/../share/games/kymora for the usual layout) and the executable's own
 // folder, where a build tree keeps a copy.  Empty when `appDir` is not an
 // absolute path, so that nothing is ever looked up in the current folder.
 QStringList HelpSearchDirs(const QString& appDir);
@@ -52,9 +52,16 @@ public:
     explicit HelpViewer(QWidget* parent = nullptr);
     ~HelpViewer() override;
 
-    // Looks up `name` as FindHelpFile does, shows the window and opens the
-    // file at its contents topic; without the file, says so in the window.
+    // Looks up `name` as FindHelpFile does, brings the window up and opens
+    // the file at its contents topic; without the file, says so in the
+    // window.  A minimised window comes back as it was before (a maximised
+    // one stays maximised), and so does one that was taken off the screen.
     void ShowContents(const QString& name, const QString& appDir);
+
+    // Moves the window beside `owner`, as PlaceBeside says, on the owner's
+    // screen.  Meant for a window not yet shown: one the player has moved
+    // stays where the player put it as long as this is not called again.
+    void StandBeside(const QWidget& owner);
 
     // The file shown, or empty while the window shows its own message.
     QString FilePath() const { return filePath_; }
@@ -62,6 +69,7 @@ public:
 
 private:
     void ShowMissing(const QString& name, const QString& appDir);
+    void BringUp();
     void FollowLink(const QUrl& link);
     void UpdateTitle();
 

@@ -20,13 +20,15 @@ cmake --install "$build" --prefix "$stage" >/dev/null
 
 desktop=$stage/share/applications/$app_id.desktop
 metainfo=$stage/share/metainfo/$app_id.metainfo.xml
-for f in bin/kymora share/kymora/Zedida.riz \
+for f in games/kymora share/games/kymora/Zedida.riz share/man/man6/kymora.6.gz \
+    share/doc/kymora/copyright share/doc/kymora/changelog.gz \
     "share/applications/$app_id.desktop" "share/metainfo/$app_id.metainfo.xml" \
     "share/icons/hicolor/16x16/apps/$app_id.png" "share/icons/hicolor/32x32/apps/$app_id.png" \
     "share/icons/hicolor/scalable/apps/$app_id.svg"; do
     [ -f "$stage/$f" ] || fail "not installed: $f"
 done
-[ -x "$stage/bin/kymora" ] || fail "the program is not executable"
+[ -x "$stage/games/kymora" ] || fail "the program is not executable"
+[ ! -e "$stage/bin" ] || fail "something is installed in bin: $(ls "$stage/bin")"
 
 out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate failed: $out"
 [ -z "$out" ] || fail "desktop-file-validate has remarks: $out"
@@ -37,11 +39,11 @@ grep -qx "Icon=$app_id" "$desktop" || fail "the desktop entry names another icon
 grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" \
     || fail "the metainfo launches another desktop entry"
 
-found=$("$probe" "$stage/bin") || fail "the installed program finds no help file"
-[ "$found" = "$stage/share/kymora/Zedida.riz" ] || fail "help file found at $found"
+found=$("$probe" "$stage/games") || fail "the installed program finds no help file"
+[ "$found" = "$stage/share/games/kymora/Zedida.riz" ] || fail "help file found at $found"
 
 mv "$stage" "$work/moved"
-found=$("$probe" "$work/moved/bin") || fail "a moved installation finds no help file"
-[ "$found" = "$work/moved/share/kymora/Zedida.riz" ] || fail "after moving, help file found at $found"
+found=$("$probe" "$work/moved/games") || fail "a moved installation finds no help file"
+[ "$found" = "$work/moved/share/games/kymora/Zedida.riz" ] || fail "after moving, help file found at $found"
 
 echo "staged install is complete and valid"

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <initializer_list>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace kymora {
 namespace {
@@ -173,6 +175,88 @@ TEST(PlotArea, LooksTheSameAtAnyPixelRatio)
         };
         rowOf(94.5, kTrace);
         EXPECT_EQ(image.pixel(static_cast<int>(100 * ratio), static_cast<int>(std::ceil(96 * ratio))), kGrey);
+    }
+}
+
+// Runs of one colour along a row of an image: (first column, length).
+std::vector<std::pair<int, int>> RunsInRow(const QImage& image, int y, QRgb colour)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (int x = 0; x < image.width(); ++x) {
+        if (image.pixel(x, y) != colour) continue;
+        if (!runs.empty() && runs.back().first + runs.back().second == x) ++runs.back().second;
+        else runs.emplace_back(x, 1);
+    }
+    return runs;
+}
+
+// Device rows (or columns) of `colour` met going down (or across) through
+// `at`: the thickness of each line crossed, in order.
+std::vector<int> Thicknesses(const QImage& image, int at, QRgb colour, bool down)
+{
+    std::vector<int> lines;
+    bool inside = false;
+    const int n = down ? image.height() : image.width();
+    for (int k = 0; k < n; ++k) {
+        const bool hit = (down ? image.pixel(at, k) : image.pixel(k, at)) == colour;
+        if (hit && inside) ++lines.back();
+        if (hit && !inside) lines.push_back(1);
+        inside = hit;
+    }
+    return lines;
+}
+
+// On a screen scaled by 1.25, 1.5, 2 or 2.5 the plot looks like its
+// one-pixel picture enlarged: nothing unpainted inside the border, every
+// line as thick as the next, dashes with gaps of a third of the pattern.
+TEST(PlotArea, EveryScaleShowsTheOnePixelPictureEnlarged)
+{
+    const QRgb unpainted = qRgb(255, 0, 255);
+    const PuzzleState state = Waves({12, 7, 3}, {12, 7, 3});
+    for (const double ratio : {1.0, 1.25, 1.5, 2.0, 2.5}) {
+        SCOPED_TRACE(ratio);
+        PlotArea plot(state, nullptr);
+        plot.resize(513, 193);
+        QImage image(QSize(513, 193) * ratio, QImage::Format_RGB32);  // whole device pixels of the widget
+        image.setDevicePixelRatio(ratio);
+        image.fill(unpainted);
+        plot.render(&image);
+
+        // Every device pixel that the inside touches, up to the border.
+        const int first = static_cast<int>(std::floor(2 * ratio));
+        const int right = static_cast<int>(std::ceil(511 * ratio));
+        const int bottom = static_cast<int>(std::ceil(191 * ratio));
+        for (int y = first; y < bottom; ++y) {
+            for (int x = first; x < right; ++x) {
+                const QRgb c = image.pixel(x, y);
+                ASSERT_TRUE(c == kField || c == kGrey || c == kTrace) << "pixel " << x << ", " << y;
+            }
+        }
+        for (int y = 0; y < image.height(); ++y) ASSERT_NE(image.pixel(0, y), unpainted) << "row " << y;
+
+        // Lines and trace one thickness: the scaled pixel, rounded.
+        const int thickness = std::max(1, static_cast<int>(std::lround(ratio)));
+        const std::vector<int> across = Thicknesses(image, static_cast<int>(100 * ratio), kGrey, true);
+        EXPECT_EQ(across, std::vector<int>(5, thickness));  // the five horizontal lines
+        EXPECT_EQ(Thicknesses(image, static_cast<int>(50 * ratio), kGrey, false), std::vector<int>{thickness});
+        for (const double x : {20.0, 180.0, 400.0}) {
+            EXPECT_EQ(Thicknesses(image, static_cast<int>(x * ratio), kTrace, true), std::vector<int>{thickness}) << x;
+        }
+
+        // Dashes and gaps of one length each, the gaps a third of the pattern
+        // (left of the vertical line, which joins the dash it crosses).
+        int dashedRow = first;
+        while (image.pixel(static_cast<int>(100 * ratio), dashedRow) != kGrey) ++dashedRow;
+        auto runs = RunsInRow(image, dashedRow, kGrey);
+        std::erase_if(runs, [&](const auto& run) { return run.first + run.second > 250 * ratio; });
+        ASSERT_GT(runs.size(), 30u);
+        const int dash = runs[0].second;
+        const int gap = runs[1].first - runs[0].first - dash;
+        for (std::size_t k = 1; k + 1 < runs.size(); ++k) {
+            ASSERT_EQ(runs[k].second, dash) << "dash " << k;
+            ASSERT_EQ(runs[k].first - runs[k - 1].first, dash + gap) << "dash " << k;
+        }
+        EXPECT_NEAR(static_cast<double>(gap) / (dash + gap), 1.0 / 3.0, 0.05);
     }
 }
 

@@ -12,9 +12,11 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -25,12 +27,17 @@
 #include "ui/about_kymora.h"
 #include "ui/common_dialog.h"
 #include "ui/help_viewer.h"
+#include "ui/window_placement.h"
 
-// Lets failed checks show QStrings as text.
+// Lets failed checks show QStrings as text, and points as coordinates.
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& text, std::ostream* out)
 {
     *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QPoint& point, std::ostream* out)
+{
+    *out << '(' << point.x() << ", " << point.y() << ')';
 }
 QT_END_NAMESPACE
 
@@ -194,8 +201,8 @@ protected:
 TEST_F(HelpLookupTest, SearchesTheDataFolderThenTheProgramFolder)
 {
     EXPECT_EQ(HelpSearchDirs(binDir), QStringList({dataDir, binDir}));
-    EXPECT_EQ(dataDir, QDir::cleanPath(root.filePath("share/kymora")))
-        << "the default layout keeps the data in share/kymora beside bin";
+    EXPECT_EQ(dataDir, QDir::cleanPath(root.filePath("share/games/kymora")))
+        << "the default layout keeps the data in share/games/kymora beside the program's folder";
 }
 
 TEST_F(HelpLookupTest, FindsTheFileWhereverItIsInstalled)
@@ -379,6 +386,66 @@ TEST_F(HelpViewerTest, TakesNoPartInEndingTheProgramAndFreesItselfWhenClosed)
     EXPECT_TRUE(viewer.isNull());
 }
 
+TEST_F(HelpViewerTest, ComesBackFromMinimisedToItsEarlierStateAtTheContents)
+{
+    const Qt::WindowStates before[] = {Qt::WindowNoState, Qt::WindowMaximized};
+    for (const Qt::WindowStates earlier : before) {
+        SCOPED_TRACE(earlier);
+        viewer->ShowContents(kHelpName, ProgramFolder());
+        viewer->setWindowState(earlier);
+        emit viewer->Browser()->anchorClicked(QUrl("#tips"));
+        viewer->setWindowState(earlier | Qt::WindowMinimized);
+        ASSERT_TRUE(viewer->isMinimized());
+
+        viewer->ShowContents(kHelpName, ProgramFolder());
+        EXPECT_EQ(viewer->windowState(), earlier);
+        EXPECT_TRUE(viewer->isVisible());
+        EXPECT_EQ(Fragment(), "contents");
+    }
+}
+
+// --------------------------------------------------------- Window placement
+
+TEST(PlaceBesideTest, BesideTheOwnerOnTheScreenOrElseCoveringTheLeastOfIt)
+{
+    // The game's frame as a window manager with thin borders draws it, and
+    // the help window's.
+    const QRect game(152, 96, 538, 355);
+    const QSize help(562, 505);
+    const QRect wide(0, 0, 1280, 800);
+    struct Row {
+        const char* what;
+        QRect owner;
+        QSize size;
+        QRect available;
+        QPoint expected;
+    };
+    const Row rows[] = {
+        {"right of it, tops lined up", game, help, wide, {690, 96}},
+        {"right, lifted to end at the screen's bottom", {152, 400, 538, 355}, help, wide, {690, 295}},
+        {"right, below a panel at the top", {152, 10, 538, 355}, help, {0, 30, 1280, 770}, {690, 30}},
+        {"right on a second screen", {1400, 100, 538, 355}, help, {1280, 0, 1920, 1080}, {1938, 100}},
+        {"right when both sides have room", {600, 100, 100, 100}, {300, 300}, wide, {700, 100}},
+        {"left when the right has no room", {700, 100, 538, 355}, help, wide, {138, 100}},
+        {"below when neither side has room", {200, 50, 600, 300}, {560, 480}, {0, 0, 1024, 900}, {200, 350}},
+        {"below, left edge kept on the screen", {500, 50, 500, 300}, {560, 480}, {0, 0, 1024, 900}, {464, 350}},
+        {"above when only above has room", {200, 550, 600, 300}, {560, 480}, {0, 0, 1024, 900}, {200, 70}},
+        {"no room: bottom-right corner covers least", game, help, {0, 0, 1024, 768}, {462, 263}},
+        {"no room: top-left corner covers least", {500, 400, 500, 350}, help, {0, 0, 1024, 768}, {0, 0}},
+        {"no room, equal either way: right and down", {300, 200, 680, 400}, {560, 480}, wide, {720, 320}},
+        {"larger than the screen: top-left corner on it", game, {1400, 900}, {0, 30, 1280, 770}, {0, 30}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QPoint at = PlaceBeside(row.owner, row.size, row.available);
+        EXPECT_EQ(at, row.expected);
+        const QRect placed(at, row.size);
+        if (row.size.width() <= row.available.width() && row.size.height() <= row.available.height()) {
+            EXPECT_TRUE(row.available.contains(placed)) << "off the screen";
+        }
+    }
+}
+
 // ------------------------------------------------------- The help component
 
 TEST(CommonDialogTest, ShowHelpOpensTheContentsAndReturnsAtOnce)
@@ -418,6 +485,40 @@ TEST(CommonDialogTest, UsesTheFileAndCommandSetBeforeEachCall)
     dialog.HelpFile = kHelpName;
     dialog.ShowHelp();
     EXPECT_EQ(dialog.Viewer()->FilePath(), QDir(ProgramFolder()).filePath(kHelpName));
+}
+
+TEST(CommonDialogTest, OpensTheViewerBesideItsWindowAndLeavesAMovedOneWhereItIs)
+{
+    QWidget game;
+    game.setGeometry(20, 30, 200, 100);
+    game.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&game));
+    const QRect gameFrame = game.frameGeometry();
+    const QPoint beside(gameFrame.x() + gameFrame.width(), gameFrame.y());
+    {
+        auto* dialog = new CommonDialog(&game);
+        dialog->HelpFile = kHelpName;
+        dialog->HelpCommand = CommonDialog::HelpContents;
+        dialog->ShowHelp();
+        QPointer<HelpViewer> viewer = dialog->Viewer();
+        ASSERT_FALSE(viewer.isNull());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer));
+        EXPECT_EQ(viewer->frameGeometry().topLeft(), beside);
+        EXPECT_FALSE(viewer->frameGeometry().intersects(gameFrame));
+
+        const QPoint moved(5, 300);
+        viewer->move(moved);
+        dialog->ShowHelp();
+        EXPECT_EQ(viewer->pos(), moved) << "the help command moved the window back";
+
+        // A window opened anew is placed anew.
+        viewer->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(viewer.isNull());
+        dialog->ShowHelp();
+        ASSERT_NE(dialog->Viewer(), nullptr);
+        EXPECT_EQ(dialog->Viewer()->pos(), beside);
+    }
 }
 
 TEST(CommonDialogTest, OpensANewViewerAfterTheLastWasClosedAndTakesItDownWithIt)

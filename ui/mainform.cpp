@@ -15,6 +15,7 @@
 #include "display/trace_description.h"
 #include "model/number_text.h"
 #include "ui/about_kymora.h"
+#include "ui/accessible_roles.h"
 #include "ui/common_dialog.h"
 #include "ui/trace_notice.h"
 
@@ -90,6 +91,7 @@ private:
 
 Mainform::Mainform(QWidget* parent) : QMainWindow(parent)
 {
+    InstallAccessibleRoles();
     setWindowTitle(QStringLiteral("Kymora"));
     CreateControls();
     CreateMenus();

@@ -6,7 +6,7 @@
 namespace kymora {
 
 // A notice for screen readers: an invisible, zero-sized part of the window
-// whose accessible role is a notification.  Announce() gives it a text and
+// whose accessible role is a notification (see InstallAccessibleRoles).  Announce() gives it a text and
 // tells assistive technology that it has appeared, which screen readers
 // speak at once, wherever the focus is.  Nothing changes on the screen.
 //

@@ -73,7 +73,7 @@ TEST_F(MainformAccessTest, PlotAndControlsDescribeTheTraceAsItChanges)
     EXPECT_TRUE(Description().startsWith("The trace reaches ")) << Description().toStdString();
 }
 
-TEST_F(MainformAccessTest, TheNoticeIsANotificationAndNothingOnScreen)
+TEST_F(MainformAccessTest, TheNoticeIsANotificationAndThePlotAChart)
 {
     const QWidget* notice = form.Notice();
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(notice));
@@ -82,6 +82,13 @@ TEST_F(MainformAccessTest, TheNoticeIsANotificationAndNothingOnScreen)
     EXPECT_EQ(face->text(QAccessible::Name), Description());
     EXPECT_TRUE(notice->size().isEmpty());
     EXPECT_EQ(notice->focusPolicy(), Qt::NoFocus);
+
+    // The plot is a chart named for what it shows, described in words.
+    QAccessibleInterface* plot = QAccessible::queryAccessibleInterface(form.Picture1);
+    ASSERT_NE(plot, nullptr);
+    EXPECT_EQ(plot->role(), QAccessible::Chart);
+    EXPECT_EQ(plot->text(QAccessible::Name), "Difference trace");
+    EXPECT_EQ(plot->text(QAccessible::Description), Description());
 }
 
 TEST_F(MainformAccessTest, EnterReturnAndSpacePressAFocusedArrow)

@@ -8,25 +8,13 @@ set -euo pipefail
 
 kymora=$1
 keep_screenshot=${2:-}
-work=$(mktemp -d)
-cleanup() {
-    [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "${x_pid:-}" ] && kill "$x_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# Let Xvfb pick a free display and tell us its number.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-x_pid=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")"
-export QT_QPA_PLATFORM=xcb
+source "$(dirname "${BASH_SOURCE[0]}")/x_server_support.sh"
+start_x_server 1024x768
 
 "$kymora" &
 app_pid=$!
-window=$(timeout 20 xdotool search --sync --name '^Kymora$' | head -n 1)
-sleep 1  # the start-up timer draws once more after 100 ms
+window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Kymora$' | head -n 1)
+[ -n "$window" ] || fail "the game window did not appear"
 
 # Without a window manager the window sits where the program put it; the
 # form's client area is its bottom 536 × 311 pixels, below the menu bar.
@@ -46,32 +34,44 @@ changed() {
 pixel() {
     convert "$work/$1.png" -format "%[pixel:p{$((client_x + $2)),$((client_y + $3))}]" info:
 }
-fail() { echo "FAIL: $*"; exit 1; }
-# Fails unless the box at (x, 224) and the plot both changed between two shots.
-expect_redrawn() {
+# Shoots as `after` until the box at (x, 224) and the plot have both
+# changed since the shot `before`; fails when they have not within 30 s.
+await_redrawn() {
     local before=$1 after=$2 box_x=$3 what=$4 box plot
-    box=$(changed "$before" "$after" "$box_x" 224 49 33)
-    plot=$(changed "$before" "$after" 10 18 509 189)
+    for _ in $(seq 150); do
+        shot "$after"
+        box=$(changed "$before" "$after" "$box_x" 224 49 33)
+        plot=$(changed "$before" "$after" 10 18 509 189)
+        [ "${box%% *}" -gt 0 ] && [ "${plot%% *}" -gt 0 ] && return 0
+        sleep 0.2
+    done
     [ "${box%% *}" -gt 0 ] || fail "the setting box did not change after $what"
-    [ "${plot%% *}" -gt 0 ] || fail "the trace did not change after $what"
+    fail "the trace did not change after $what"
 }
 
-shot start
+# The start-up timer draws once more after 100 ms: wait until the field is
+# shown and two shots in a row agree.
+previous=
+for _ in $(seq 150); do
+    shot start
+    if [ "$(pixel start 20 30)" = "srgb(0,128,0)" ]; then
+        sum=$(md5sum <"$work/start.png")
+        [ "$sum" = "$previous" ] && break
+        previous=$sum
+    fi
+    sleep 0.2
+done
 [ "$(pixel start 20 30)" = "srgb(0,128,0)" ] || fail "plot field is $(pixel start 20 30), not dark green"
 
 # Wave 1's ">" button: its box goes from 0 to 1 and the trace changes.
 xdotool mousemove --sync $((client_x + 64)) $((client_y + 232)) click 1
-sleep 0.5
-shot stepped
-expect_redrawn start stepped 8 "clicking its arrow"
+await_redrawn start stepped 8 "clicking its arrow"
 
 # Type 7 over wave 2's setting.
 xdotool mousemove --sync $((client_x + 112)) $((client_y + 240)) click 1
 xdotool key --window "$window" ctrl+a
 xdotool type --window "$window" --delay 50 7
-sleep 0.5
-shot typed
-expect_redrawn stepped typed 88 "typing into it"
+await_redrawn stepped typed 88 "typing into it"
 
 if [ -n "$keep_screenshot" ]; then
     convert "$work/typed.png" -crop "$WIDTH"x"$HEIGHT"+"$X"+"$Y" +repage "$keep_screenshot"

@@ -9,21 +9,8 @@
 set -euo pipefail
 
 kymora=$1
-work=$(mktemp -d)
-cleanup() {
-    [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "${x_pid:-}" ] && kill "$x_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-
-Xvfb -displayfd 3 -screen 0 2000x1400x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
-x_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$work/display")"
-export QT_QPA_PLATFORM=xcb
+source "$(dirname "${BASH_SOURCE[0]}")/x_server_support.sh"
+start_x_server 2000x1400
 
 for scale in 1 1.25 1.5 2 2.5; do
     QT_SCALE_FACTOR=$scale "$kymora" &

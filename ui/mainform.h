@@ -32,7 +32,7 @@ public:
     const TraceNotice* Notice() const { return traceNotice_; }
 
     // Has the plot cleared and the trace of the current state drawn on it,
-    // at its next paint.
+    // at its next paint, and puts the trace into words for screen readers.
     void DrawGraph();
     // Shows one setting box and one pair of arrows per wave in play.
     void SetPeriodLabels();

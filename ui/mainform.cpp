@@ -1,7 +1,6 @@
 #include "ui/mainform.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>

@@ -44,6 +44,7 @@ file(RELATIVE_PATH KYMORA_DATA_DIR_FROM_BIN "${games_dir_full}" "${data_dir_full
 
 # Compresses the manual page and the changelog.
 find_program(KYMORA_GZIP gzip REQUIRED)
+include(${CMAKE_CURRENT_LIST_DIR}/KymoraGzip.cmake)
 
 # The settings as the code sees them, for every target that shows or uses one.
 add_library(kymora_build_settings INTERFACE)

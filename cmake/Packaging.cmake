@@ -68,12 +68,7 @@ string(SUBSTRING "${KYMORA_RELEASE_DATE}" 8 2 day_text)
 set(KYMORA_CHANGELOG_DATE "${weekday_name}, ${day_text} ${month_name} ${year} 00:00:00 +0000")
 
 configure_file("${PROJECT_SOURCE_DIR}/data/debian/changelog.in" "${doc_build_dir}/changelog" @ONLY)
-execute_process(COMMAND "${KYMORA_GZIP}" -9 -n -c
-    INPUT_FILE "${doc_build_dir}/changelog" OUTPUT_FILE "${doc_build_dir}/changelog.gz"
-    RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-    message(FATAL_ERROR "could not compress the changelog: ${status}")
-endif()
+kymora_gzip("${doc_build_dir}/changelog" "${doc_build_dir}/changelog.gz")
 
 # The holder comes from LICENSE's own copyright line; the years run from the
 # first release to this one.

@@ -10,6 +10,8 @@
 #   KYMORA_HELP_FILE_IN_PREFIX  the help file, relative to the prefix
 #   KYMORA_GZIP               the gzip program
 
+include("${CMAKE_CURRENT_LIST_DIR}/../cmake/KymoraGzip.cmake")
+
 set(KYMORA_INSTALLED_HELP_FILE "${CMAKE_INSTALL_PREFIX}/${KYMORA_HELP_FILE_IN_PREFIX}")
 # One folder per destination, so that installs to different places never
 # share a half-written page.
@@ -17,12 +19,7 @@ string(MD5 destination "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
 set(dir "${KYMORA_MAN_WORK_DIR}/${destination}")
 file(MAKE_DIRECTORY "${dir}")
 configure_file("${KYMORA_MAN_PAGE_IN}" "${dir}/kymora.6" @ONLY)
-execute_process(COMMAND "${KYMORA_GZIP}" -9 -n -c
-    INPUT_FILE "${dir}/kymora.6" OUTPUT_FILE "${dir}/kymora.6.gz"
-    RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-    message(FATAL_ERROR "could not compress the manual page: ${status}")
-endif()
+kymora_gzip("${dir}/kymora.6" "${dir}/kymora.6.gz")
 file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/${KYMORA_MAN_DIR}/man6" TYPE FILE
     PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
     FILES "${dir}/kymora.6.gz")

@@ -49,9 +49,17 @@ struct DeviceGrid {
     double ratio;
     QPointF origin;
 
-    int X(double x) const { return static_cast<int>(std::floor(origin.x() + x * ratio)); }
-    int Y(double y) const { return static_cast<int>(std::floor(origin.y() + y * ratio)); }
+    QPointF Point(double x, double y) const { return origin + QPointF(x, y) * ratio; }
+    int X(double x) const { return static_cast<int>(std::floor(Point(x, 0).x())); }
+    int Y(double y) const { return static_cast<int>(std::floor(Point(0, y).y())); }
     int Length(int pixels) const { return std::max(1, static_cast<int>(std::lround(pixels * ratio))); }
+    // Every device pixel that an area of `size` pixels at the origin touches.
+    QRect Covering(QSize size) const
+    {
+        const QPointF end = Point(size.width(), size.height());
+        return QRect(QPoint(X(0), Y(0)),
+                     QPoint(static_cast<int>(std::ceil(end.x())) - 1, static_cast<int>(std::ceil(end.y())) - 1));
+    }
 };
 
 // Adds the device-pixel rectangles that make up `line` to `rects`.
@@ -138,15 +146,12 @@ void PlotArea::Paint(QPainter& painter, const PuzzleState& state, QSize size)
     // From here on one unit is one device pixel of the surface painted on,
     // wherever on it the plot lies (a widget is painted into its window).
     const QTransform toDevice = painter.deviceTransform();
-    const double ratio = toDevice.m11();
-    const DeviceGrid grid{ratio, toDevice.map(QPointF(0, 0))};
+    const DeviceGrid grid{toDevice.m11(), toDevice.map(QPointF(0, 0))};
     painter.setWorldTransform(toDevice.inverted() * painter.worldTransform());
     painter.setRenderHint(QPainter::Antialiasing, false);
 
     // The field covers every device pixel the inside touches.
-    const QRect field(QPoint(grid.X(0), grid.Y(0)),
-                      QPoint(static_cast<int>(std::ceil(grid.origin.x() + size.width() * ratio)) - 1,
-                             static_cast<int>(std::ceil(grid.origin.y() + size.height() * ratio)) - 1));
+    const QRect field = grid.Covering(size);
     painter.setClipRect(field);
     painter.fillRect(field, kField);
     // All the graticule's dashes and lines in one call: drawn one by one,
@@ -175,8 +180,7 @@ void PlotArea::Paint(QPainter& painter, const PuzzleState& state, QSize size)
         // Infinite typed settings leave points without a place; skip them.
         if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) continue;
         if (ClipSegment(ax, ay, bx, by, -kMargin, hiX, hiY)) {
-            const QPointF o = grid.origin;
-            segments.append(QLineF(o.x() + ax * ratio, o.y() + ay * ratio, o.x() + bx * ratio, o.y() + by * ratio));
+            segments.append(QLineF(grid.Point(ax, ay), grid.Point(bx, by)));
         }
     }
     QPen pen(kTrace, grid.Length(1), Qt::SolidLine);

@@ -12,9 +12,9 @@ namespace kymora {
 
 // The folders in which the help viewer looks for a help file, in order, for
 // a program whose executable lies in `appDir`: the installed data folder
-// (<appDir>/../share/games/kymora for the usual layout) and the executable's own
-// folder, where a build tree keeps a copy.  Empty when `appDir` is not an
-// absolute path, so that nothing is ever looked up in the current folder.
+// (<appDir>/../share/games/kymora for the usual layout) and the executable's
+// own folder, where a build tree keeps a copy.  Empty when `appDir` is not
+// an absolute path, so that nothing is ever looked up in the current folder.
 QStringList HelpSearchDirs(const QString& appDir);
 
 // The absolute path of the help file `name` in the first of HelpSearchDirs

@@ -9,13 +9,13 @@
 #include <QTimer>
 
 #include <limits>
+#include <string>
 
 #include "display/plot_area.h"
-#include "display/trace_description.h"
-#include "model/number_text.h"
 #include "ui/about_kymora.h"
 #include "ui/accessible_roles.h"
 #include "ui/common_dialog.h"
+#include "ui/form_texts.h"
 #include "ui/trace_notice.h"
 
 namespace kymora {
@@ -39,6 +39,8 @@ QFont FormFont(int pixelSize, QFont::Weight weight)
 }
 
 std::size_t At(int index) { return static_cast<std::size_t>(index); }
+
+QString Text(const std::string& text) { return QString::fromStdString(text); }
 
 // An arrow button that Return and keypad Enter press as Space does, so that
 // a player at the keyboard steps a period with whichever key is at hand.
@@ -91,7 +93,7 @@ private:
 Mainform::Mainform(QWidget* parent) : QMainWindow(parent)
 {
     InstallAccessibleRoles();
-    setWindowTitle(QStringLiteral("Kymora"));
+    setWindowTitle(Text(form_text::kTitle));
     CreateControls();
     CreateMenus();
     // The form's place and size are those of its client area, below the menu bar.
@@ -108,10 +110,10 @@ void Mainform::CreateControls()
     client->setObjectName(QStringLiteral("client"));
     setCentralWidget(client);
 
-    Picture1 = new PlotArea(state_, client);
+    Picture1 = new PlotArea(flow_.State(), client);
     Picture1->setObjectName(QStringLiteral("Picture1"));
     Picture1->setGeometry(8, 16, 513, 193);
-    Picture1->setAccessibleName(tr("Difference trace"));
+    Picture1->setAccessibleName(Text(form_text::kPlotName));
     traceNotice_ = new TraceNotice(client);
 
     const QFont boxFont = FormFont(18, QFont::Normal);
@@ -125,7 +127,7 @@ void Mainform::CreateControls()
         box->setFont(boxFont);
         box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         box->setMaxLength(std::numeric_limits<int>::max());  // no length limit
-        box->setAccessibleName(i < 6 ? tr("Wave %1 period").arg(wave + 1) : tr("Wave %1 hidden period").arg(wave + 1));
+        box->setAccessibleName(Text(form_text::PeriodName(i)));
         box->hide();
         // textChanged, unlike textEdited, also follows the program's own writes.
         connect(box, &QLineEdit::textChanged, this, [this, i] { period_Change(i); });
@@ -138,12 +140,12 @@ void Mainform::CreateControls()
             button->setGeometry(56 + kColumnPitch * i, top, 17, 17);
             button->setFont(arrowFont);
             button->setAutoDefault(false);
-            button->setAccessibleName(accessible.arg(i + 1));
+            button->setAccessibleName(accessible);
             button->hide();
             return button;
         };
-        Up[At(i)] = makeArrow(QStringLiteral(">"), 224, QStringLiteral("Up%1"), tr("Raise wave %1 period"));
-        Down[At(i)] = makeArrow(QStringLiteral("<"), 240, QStringLiteral("Down%1"), tr("Lower wave %1 period"));
+        Up[At(i)] = makeArrow(Text(form_text::kUpCaption), 224, QStringLiteral("Up%1"), Text(form_text::UpName(i)));
+        Down[At(i)] = makeArrow(Text(form_text::kDownCaption), 240, QStringLiteral("Down%1"), Text(form_text::DownName(i)));
         connect(Up[At(i)], &QPushButton::clicked, this, [this, i] { Up_Click(i); });
         connect(Down[At(i)], &QPushButton::clicked, this, [this, i] { Down_Click(i); });
     }
@@ -171,23 +173,23 @@ void Mainform::CreateControls()
 void Mainform::CreateMenus()
 {
     // Captions carry their mnemonics; no item has a shortcut key.
-    GAmeMenu = menuBar()->addMenu(tr("&Game"));
-    NewGameMenu = GAmeMenu->addAction(tr("&New Game"), this, &Mainform::NewGameMenu_Click);
-    ShowSolutionMenu = GAmeMenu->addAction(tr("&Show Solution"), this, &Mainform::ShowSolutionMenu_Click);
+    GAmeMenu = menuBar()->addMenu(Text(form_text::kGameMenu));
+    NewGameMenu = GAmeMenu->addAction(Text(form_text::kNewGameMenu), this, &Mainform::NewGameMenu_Click);
+    ShowSolutionMenu = GAmeMenu->addAction(Text(form_text::kShowSolutionMenu), this, &Mainform::ShowSolutionMenu_Click);
     dash1 = GAmeMenu->addSeparator();
-    ExitMenu = GAmeMenu->addAction(tr("E&xit"), this, &Mainform::ExitMenu_Click);
+    ExitMenu = GAmeMenu->addAction(Text(form_text::kExitMenu), this, &Mainform::ExitMenu_Click);
 
-    OptionsMenu = menuBar()->addMenu(tr("&Options"));
-    AddWaveMenu = OptionsMenu->addAction(tr("&Add Wave"), this, &Mainform::AddWaveMenu_Click);
-    RemoveWaveMenu = OptionsMenu->addAction(tr("&Remove Wave"), this, &Mainform::RemoveWaveMenu_Click);
+    OptionsMenu = menuBar()->addMenu(Text(form_text::kOptionsMenu));
+    AddWaveMenu = OptionsMenu->addAction(Text(form_text::kAddWaveMenu), this, &Mainform::AddWaveMenu_Click);
+    RemoveWaveMenu = OptionsMenu->addAction(Text(form_text::kRemoveWaveMenu), this, &Mainform::RemoveWaveMenu_Click);
     dash2 = OptionsMenu->addSeparator();
-    HighFidelityMenu = OptionsMenu->addAction(tr("&High Fidelity"), this, &Mainform::HighFidelityMenu_Click);
+    HighFidelityMenu = OptionsMenu->addAction(Text(form_text::kHighFidelityMenu), this, &Mainform::HighFidelityMenu_Click);
     HighFidelityMenu->setCheckable(true);
 
-    HelpMenu = menuBar()->addMenu(tr("&Help"));
-    StartHelpMenu = HelpMenu->addAction(tr("&Kymora Help"), this, &Mainform::StartHelpMenu_Click);
+    HelpMenu = menuBar()->addMenu(Text(form_text::kHelpMenu));
+    StartHelpMenu = HelpMenu->addAction(Text(form_text::kStartHelpMenu), this, &Mainform::StartHelpMenu_Click);
     dash3 = HelpMenu->addSeparator();
-    AboutMenu = HelpMenu->addAction(tr("&About Kymora"), this, &Mainform::AboutMenu_Click);
+    AboutMenu = HelpMenu->addAction(Text(form_text::kAboutMenu), this, &Mainform::AboutMenu_Click);
 
     const QMenu* const menus[] = {GAmeMenu, OptionsMenu, HelpMenu};
     for (const QMenu* menu : menus) {
@@ -195,109 +197,22 @@ void Mainform::CreateMenus()
     }
 }
 
-void Mainform::Form_Load()
-{
-    state_.waveCount = 3;
-    SetPeriodLabels();
-    state_.SeedGenerator();
-    state_.highFidelity = false;
-    HighFidelityMenu->setChecked(false);
-    NewGameMenu_Click();
-    for (int i = 6; i < 12; ++i) {
-        period[At(i)]->hide();
-        period[At(i)]->setEnabled(false);
-    }
-}
+void Mainform::Form_Load() { flow_.Form_Load(); }
 
-void Mainform::DrawGraph()
-{
-    // The plot computes and paints the whole trace from the state on its
-    // next paint; it keeps nothing of the last one.  Because every paint of
-    // the plot draws the trace, a window that is uncovered or repainted
-    // shows the trace again without a call from here.
-    Picture1->update();
-    DescribeGraph();
-    emit graphDrawn();
-}
+void Mainform::DrawGraph() { flow_.DrawGraph(); }
+void Mainform::SetPeriodLabels() { flow_.SetPeriodLabels(); }
 
-// The trace in words is the plot's description, read when the player moves
-// to the plot, and whenever it changes it is announced, so that a player
-// hears the new trace right after pressing an arrow or typing, wherever the
-// focus is.
-void Mainform::DescribeGraph()
-{
-    const QSize inside = Picture1->contentsRect().size();
-    const QString text = QString::fromStdString(
-        DescribeTrace(state_, static_cast<float>(inside.width()), static_cast<float>(inside.height())));
-    if (text == Picture1->accessibleDescription()) return;
-    Picture1->setAccessibleDescription(text);
-    traceNotice_->Announce(text);
-}
-
-void Mainform::SetPeriodLabels()
-{
-    for (int i = 0; i < 6; ++i) {
-        period[At(i)]->hide();
-        Up[At(i)]->hide();
-        Down[At(i)]->hide();
-    }
-    for (int i = 0; i < state_.waveCount; ++i) {
-        period[At(i)]->show();
-        Up[At(i)]->show();
-        Down[At(i)]->show();
-    }
-}
-
-void Mainform::Timer1_Timer()
-{
-    Timer1->stop();
-    DrawGraph();
-}
-
-void Mainform::NewGameMenu_Click()
-{
-    state_.NewGame();
-    for (int i = 0; i < state_.waveCount; ++i) WriteSetting(i);
-    for (int i = 6; i < 12; ++i) period[At(i)]->hide();
-    DrawGraph();
-}
-
-void Mainform::ShowSolutionMenu_Click()
-{
-    for (int i = 0; i < state_.waveCount; ++i) {
-        period[At(i + 6)]->setText(QString::fromStdString(FormatNumber(state_.solution[At(i)])));
-        period[At(i + 6)]->show();
-    }
-    DrawGraph();
-}
-
-void Mainform::ExitMenu_Click() { close(); }
-
-void Mainform::AddWaveMenu_Click()
-{
-    state_.AddWave();
-    if (state_.waveCount == kMaxWaves) AddWaveMenu->setEnabled(false);
-    if (!RemoveWaveMenu->isEnabled()) RemoveWaveMenu->setEnabled(true);
-    SetPeriodLabels();
-    NewGameMenu_Click();
-}
-
-void Mainform::RemoveWaveMenu_Click()
-{
-    state_.RemoveWave();
-    if (state_.waveCount == 1) RemoveWaveMenu->setEnabled(false);
-    if (!AddWaveMenu->isEnabled()) AddWaveMenu->setEnabled(true);
-    SetPeriodLabels();
-    NewGameMenu_Click();
-}
-
-void Mainform::HighFidelityMenu_Click()
-{
-    // The action toggles its own check mark; set it from the state anyway,
-    // so that the mark always says what the game does.
-    HighFidelityMenu->setChecked(state_.ToggleFidelity());
-    NewGameMenu_Click();
-}
+// Every control event goes to the game's flow, which decides what it means.
+void Mainform::Timer1_Timer() { flow_.Timer1_Timer(); }
+void Mainform::NewGameMenu_Click() { flow_.NewGameMenu_Click(); }
+void Mainform::ShowSolutionMenu_Click() { flow_.ShowSolutionMenu_Click(); }
+void Mainform::ExitMenu_Click() { flow_.ExitMenu_Click(); }
+void Mainform::AddWaveMenu_Click() { flow_.AddWaveMenu_Click(); }
+void Mainform::RemoveWaveMenu_Click() { flow_.RemoveWaveMenu_Click(); }
+void Mainform::HighFidelityMenu_Click() { flow_.HighFidelityMenu_Click(); }
+void Mainform::Up_Click(int index) { flow_.Up_Click(index); }
+void Mainform::Down_Click(int index) { flow_.Down_Click(index); }
+void Mainform::period_Change(int index) { flow_.period_Change(index); }
 
 void Mainform::StartHelpMenu_Click()
 {
@@ -312,39 +227,64 @@ void Mainform::AboutMenu_Click()
     about.exec();
 }
 
-void Mainform::Up_Click(int index)
+// --- What the flow does to the controls ------------------------------------
+
+std::string Mainform::BoxText(int i) const { return period[At(i)]->text().toStdString(); }
+
+// setText raises textChanged, and with it period_Change, only when the text
+// differs from what the box holds, as the flow expects.
+void Mainform::SetBoxText(int i, const std::string& text) { period[At(i)]->setText(QString::fromStdString(text)); }
+
+void Mainform::SetBoxVisible(int i, bool visible) { period[At(i)]->setVisible(visible); }
+void Mainform::SetBoxEnabled(int i, bool enabled) { period[At(i)]->setEnabled(enabled); }
+
+void Mainform::SetArrowsVisible(int i, bool visible)
 {
-    state_.StepUp(index);
-    WriteSetting(index);
-    DrawGraph();
+    Up[At(i)]->setVisible(visible);
+    Down[At(i)]->setVisible(visible);
 }
 
-void Mainform::Down_Click(int index)
+QAction* Mainform::Item(MenuItem item) const
 {
-    state_.StepDown(index);
-    WriteSetting(index);
-    DrawGraph();
+    switch (item) {
+    case MenuItem::AddWave: return AddWaveMenu;
+    case MenuItem::RemoveWave: return RemoveWaveMenu;
+    case MenuItem::HighFidelity: return HighFidelityMenu;
+    }
+    return nullptr;
 }
 
-void Mainform::period_Change(int index)
+bool Mainform::MenuEnabled(MenuItem item) const { return Item(item)->isEnabled(); }
+void Mainform::SetMenuEnabled(MenuItem item, bool enabled) { Item(item)->setEnabled(enabled); }
+void Mainform::SetMenuChecked(MenuItem item, bool checked) { Item(item)->setChecked(checked); }
+
+PlotSize Mainform::PlotInside() const
 {
-    if (index >= 6) return;  // a hidden period, written only by the program
-    const auto v = static_cast<float>(ParseNumber(period[At(index)]->text().toStdString()));
-    if (state_.ApplyTypedSetting(index, v)) DrawGraph();
+    const QSize inside = Picture1->contentsRect().size();
+    return {static_cast<float>(inside.width()), static_cast<float>(inside.height())};
 }
 
-// Writing the box runs its change handler at once; it reads back the value
-// just stored and normally does nothing.  A box raises no change when it is
-// given the text it already shows, so the handler is called directly then:
-// a stepped setting that seven digits cannot hold (1234566.75 written as
-// " 1234567") must still become what the box says.
-void Mainform::WriteSetting(int index)
+// The trace in words is the plot's description, read when the player moves
+// to the plot, and each new one is announced, so that a player hears the
+// new trace right after pressing an arrow or typing, wherever the focus is.
+void Mainform::DescribePlot(const std::string& text)
 {
-    QLineEdit* box = period[At(index)];
-    const QString text = QString::fromStdString(FormatNumber(state_.periodSetting[At(index)]));
-    const bool unchanged = box->text() == text;
-    box->setText(text);
-    if (unchanged) period_Change(index);
+    const QString description = QString::fromStdString(text);
+    Picture1->setAccessibleDescription(description);
+    traceNotice_->Announce(description);
 }
+
+// The plot computes and paints the whole trace from the state on its next
+// paint; it keeps nothing of the last one.  Because every paint of the plot
+// draws the trace, a window that is uncovered or repainted shows the trace
+// again without a call from here.
+void Mainform::RepaintPlot()
+{
+    Picture1->update();
+    emit graphDrawn();
+}
+
+void Mainform::DisableTimer() { Timer1->stop(); }
+void Mainform::CloseForm() { close(); }
 
 }  // namespace kymora

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "model/puzzle_state.h"
+#include "ui/game_flow.h"
 
 class QAction;
 class QLineEdit;
@@ -18,16 +19,17 @@ class PlotArea;
 class TraceNotice;
 
 // The game's one working window.  Its members are the controls, named as on
-// the form, and the puzzle state; each control event has one small handler
-// that calls the model, brings the controls up to date and redraws.
-class Mainform : public QMainWindow {
+// the form, and the game's flow, which owns the puzzle; each control event
+// has one handler that passes it to the flow, and the flow brings the
+// controls up to date through the FormControls this window implements.
+class Mainform : public QMainWindow, private FormControls {
     Q_OBJECT
 
 public:
     explicit Mainform(QWidget* parent = nullptr);
     ~Mainform() override;
 
-    const PuzzleState& State() const { return state_; }
+    const PuzzleState& State() const { return flow_.State(); }
     // Where changes of the trace are announced to screen readers.
     const TraceNotice* Notice() const { return traceNotice_; }
 
@@ -83,10 +85,23 @@ private:
     void Down_Click(int index);
     void period_Change(int index);
 
-    void WriteSetting(int index);
-    void DescribeGraph();
+    // FormControls: what the flow does to this window's controls.
+    std::string BoxText(int i) const override;
+    void SetBoxText(int i, const std::string& text) override;
+    void SetBoxVisible(int i, bool visible) override;
+    void SetBoxEnabled(int i, bool enabled) override;
+    void SetArrowsVisible(int i, bool visible) override;
+    bool MenuEnabled(MenuItem item) const override;
+    void SetMenuEnabled(MenuItem item, bool enabled) override;
+    void SetMenuChecked(MenuItem item, bool checked) override;
+    PlotSize PlotInside() const override;
+    void DescribePlot(const std::string& text) override;
+    void RepaintPlot() override;
+    void DisableTimer() override;
+    void CloseForm() override;
+    QAction* Item(MenuItem item) const;
 
-    PuzzleState state_;
+    GameFlow flow_{*this};
     TraceNotice* traceNotice_ = nullptr;
 };
 

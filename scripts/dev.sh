@@ -3,8 +3,13 @@
 #
 #   scripts/dev.sh play    install what playing needs, build the game alone, start it
 #   scripts/dev.sh test    install what the tests need, build, run every test headless,
-#                          then again under ASan + UBSan, then each fuzzer briefly
+#                          then again under ASan + UBSan, then each fuzzer briefly, then
+#                          the package checks on fresh Debian roots, then the same test
+#                          command on the other release (scripts/other_release.sh);
+#                          prints how long each phase took
 #
+# KYMORA_NESTED=1 (set by scripts/other_release.sh) leaves out the sanitizer
+# and fuzzing phases and the other release.
 # Package names that differ between releases are chosen by /etc/os-release.
 set -euo pipefail
 
@@ -115,6 +120,52 @@ fuzz_briefly() {
     done
 }
 
+# --- Phases of the test command, each timed ----------------------------------
+
+phase_names=()
+phase_seconds=()
+phase_results=()
+# Runs one phase: its name, then the command.
+phase() {
+    local name=$1 started=$SECONDS status
+    shift
+    echo "=== $name"
+    # In a subshell of its own, where a failing command stops the phase
+    # (set -e does not act in a function called as part of `||`).
+    set +e
+    (set -e; "$@")
+    status=$?
+    set -e
+    phase_names+=("$name")
+    phase_seconds+=($((SECONDS - started)))
+    case $status in
+    0) phase_results+=(passed) ;;
+    77) phase_results+=(skipped) ;;
+    *) phase_results+=(FAILED) ;;
+    esac
+    [ "$status" -eq 0 ] || [ "$status" -eq 77 ] || return "$status"
+}
+
+print_timings() {
+    local i
+    [ ${#phase_names[@]} -gt 0 ] || return 0
+    echo
+    echo "Phases of scripts/dev.sh test on Debian $version_id ($codename)${KYMORA_NESTED:+, nested}:"
+    for i in "${!phase_names[@]}"; do
+        printf '  %-34s %6ss  %s\n' "${phase_names[$i]}" "${phase_seconds[$i]}" "${phase_results[$i]}"
+    done
+    printf '  %-34s %6ss\n' total "$SECONDS"
+}
+
+# ctest over the build, with its own arguments; the reasons of the tests it
+# skipped are printed after its summary.
+run_ctest() {
+    local status=0
+    QT_QPA_PLATFORM=offscreen ctest --test-dir "$build_dir" --output-on-failure "$@" || status=$?
+    grep -h '^SKIP: ' "$build_dir/Testing/Temporary/LastTest.log" 2>/dev/null | sort -u || true
+    return "$status"
+}
+
 case "${1:-}" in
 play)
     install_missing play
@@ -122,11 +173,18 @@ play)
     exec "$build_dir/app/kymora"
     ;;
 test)
-    install_missing test
-    build test
-    QT_QPA_PLATFORM=offscreen ctest --test-dir "$build_dir" --output-on-failure
-    sanitized_tests
-    fuzz_briefly
+    trap 'status=$?; print_timings; exit $status' EXIT
+    phase "set-up (apt-get)" install_missing test
+    phase "build" build test
+    phase "host suite" run_ctest --label-exclude fresh_root
+    if [ -z "${KYMORA_NESTED:-}" ]; then
+        phase "sanitizer suite (ASan + UBSan)" sanitized_tests
+        phase "fuzzers" fuzz_briefly
+    fi
+    phase "package on fresh roots" run_ctest --label-regex fresh_root
+    if [ -z "${KYMORA_NESTED:-}" ]; then
+        phase "the other release's suite" "$root/scripts/other_release.sh"
+    fi
     ;;
 *)
     echo "usage: $0 play|test" >&2

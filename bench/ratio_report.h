@@ -19,12 +19,25 @@ struct Ratio {
     double target;
 };
 
+// Whether a run ended without a time to report: Google Benchmark 1.7 (Debian
+// 12) flags an error in `error_occurred`; 1.8 and later (Debian 13) say in
+// `skipped` whether the run was skipped, with an error or a message.
+template <typename Run>
+bool RunHasNoTime(const Run& run)
+{
+    if constexpr (requires { run.skipped; }) {
+        return run.skipped != decltype(run.skipped){};
+    } else {
+        return run.error_occurred;
+    }
+}
+
 class CapturingReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+            if (run.run_type == Run::RT_Iteration && !RunHasNoTime(run)) {
                 times[run.benchmark_name()] = run.GetAdjustedCPUTime();
             }
         }

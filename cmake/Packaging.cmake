@@ -23,6 +23,9 @@ set(CPACK_PACKAGE_INSTALL_DIRECTORY "Kymora")
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_GENERATOR "DEB")
+# kymora_1.1.0.0~deb12_amd64.deb: the version names the release the package
+# is for (see DebianRelease.cmake).
+set(CPACK_DEBIAN_PACKAGE_VERSION "${KYMORA_PACKAGE_VERSION}")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KYMORA_AUTHOR} <${KYMORA_EMAIL}>")
 set(CPACK_DEBIAN_PACKAGE_SECTION "games")
@@ -35,6 +38,9 @@ endif()
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Added to what the libraries need: the face the window's layout is drawn for.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2")
+# Qt's Wayland platform, for Debian 13's default desktop session; without it
+# the game shows through XWayland.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 
 # --- Documents every installation carries ----------------------------------
 #

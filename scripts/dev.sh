@@ -1,38 +1,82 @@
 #!/usr/bin/env bash
-# Sets up a Debian 12 machine for Kymora, builds it, and plays or tests it.
+# Sets up a Debian 12 or 13 machine for Kymora, builds it, and plays or tests it.
 #
-#   scripts/dev.sh play    install what is missing, build, start the game
-#   scripts/dev.sh test    install what is missing, build, run every test headless,
-#                          then again under ASan + UBSan, then each fuzzer briefly
+#   scripts/dev.sh play    install what playing needs, build the game alone, start it
+#   scripts/dev.sh test    install what the tests need, build, run every test headless,
+#                          then again under ASan + UBSan, then each fuzzer briefly, then
+#                          the package checks on fresh Debian roots, then the same test
+#                          command on the other release (scripts/other_release.sh);
+#                          prints how long each phase took
+#
+# KYMORA_NESTED=1 (set by scripts/other_release.sh) leaves out the sanitizer
+# and fuzzing phases and the other release.
+# Package names that differ between releases are chosen by /etc/os-release.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${KYMORA_BUILD_DIR:-$root/build}
 
-packages=(
-    cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-base-dev-tools libgl-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
-    fonts-liberation2
-    # headless and end-to-end tests
-    xvfb xauth xdotool x11-utils imagemagick locales-all
-    # accessibility tests
-    at-spi2-core dbus python3-gi python3-pyatspi orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
-    # sanitizer build and fuzzers (libFuzzer comes with clang's runtime)
-    clang-14 libclang-rt-14-dev llvm-14
-    # install, package and Windows resource checks
-    # (manual page rendering, lintian, and installing the package on a fresh Debian root)
-    groff-base man-db lintian debootstrap inotify-tools
-    desktop-file-utils appstream dpkg-dev file binutils-mingw-w64-x86-64
-    # window manager tests
-    openbox
-)
+# --- The release and what each command needs on it ------------------------------
 
+# The Debian release this machine runs, from /etc/os-release: its codename,
+# and the clang and LLVM version of that release (for the fuzzers).
+os_release=${KYMORA_OS_RELEASE:-/etc/os-release}
+codename=$(. "$os_release" && echo "${VERSION_CODENAME:-}")
+version_id=$(. "$os_release" && echo "${VERSION_ID:-}")
+case "$codename/$version_id" in
+bookworm/* | */12) codename=bookworm llvm=14 ;;
+trixie/* | */13) codename=trixie llvm=19 ;;
+*)
+    echo "Kymora's set-up knows Debian 12 (bookworm) and 13 (trixie), not '${codename:-$version_id}'" >&2
+    exit 1
+    ;;
+esac
+
+# The packages one command needs on this release, one a line.  `play` gets
+# the build tools and what the game links and shows with; `test` adds what
+# the test suite, the sanitizers, the fuzzers and the package checks use.
+packages_for() {
+    local list=()
+    case $1 in
+    play)
+        list=(
+            cmake ninja-build g++ pkg-config
+            qt6-base-dev qt6-base-dev-tools libgl-dev
+            # the face the window is laid out in; Qt's Wayland platform,
+            # for Debian 13's default desktop session
+            fonts-liberation2 qt6-wayland
+        )
+        ;;
+    test)
+        mapfile -t list < <(packages_for play)
+        list+=(
+            libgtest-dev libgmock-dev libbenchmark-dev
+            # headless and end-to-end tests
+            xvfb xauth xdotool x11-utils imagemagick locales-all
+            # accessibility tests
+            at-spi2-core dbus python3-gi python3-pyatspi orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
+            # sanitizer build and fuzzers (libFuzzer comes with clang's runtime)
+            "clang-$llvm" "libclang-rt-$llvm-dev" "llvm-$llvm"
+            # install, package and Windows resource checks (manual page rendering,
+            # lintian, and installing the package on fresh Debian roots)
+            groff-base man-db lintian debootstrap inotify-tools
+            desktop-file-utils appstream dpkg-dev file binutils-mingw-w64-x86-64
+            # window manager tests
+            openbox
+        )
+        ;;
+    *) echo "packages_for: no command '$1'" >&2; return 1 ;;
+    esac
+    printf '%s\n' "${list[@]}"
+}
+
+# Installs, through apt-get, whichever of the packages that command needs is
+# not installed yet.
 install_missing() {
-    local missing=()
-    for p in "${packages[@]}"; do
+    local missing=() p
+    while read -r p; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-    done
+    done < <(packages_for "$1")
     [ ${#missing[@]} -eq 0 ] && return 0
     local sudo=()
     [ "$(id -u)" -ne 0 ] && sudo=(sudo)
@@ -41,8 +85,13 @@ install_missing() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# Builds the tree in $build_dir: with everything for `test`, the game alone
+# for `play` (no tests or benchmarks, which need what play does not install).
 build() {
-    cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    local everything=ON
+    [ "$1" = play ] && everything=OFF
+    cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DKYMORA_BUILD_TESTS=$everything -DKYMORA_BUILD_BENCHMARKS=$everything
     cmake --build "$build_dir"
 }
 
@@ -55,7 +104,8 @@ sanitized_tests() {
 # Each fuzzer for a short, seeded, bounded run from the seed corpus; what
 # it finds on the way is kept out of the tree.
 fuzz_briefly() {
-    (cd "$root" && cmake --preset fuzz && cmake --build --preset fuzz)
+    (cd "$root" && cmake --preset fuzz -DCMAKE_C_COMPILER="clang-$llvm" -DCMAKE_CXX_COMPILER="clang++-$llvm" \
+        && cmake --build --preset fuzz)
     local seconds=${KYMORA_FUZZ_SECONDS:-20} target found
     for target in parse_number number_roundtrip model; do
         found=$(mktemp -d)
@@ -70,18 +120,71 @@ fuzz_briefly() {
     done
 }
 
+# --- Phases of the test command, each timed ----------------------------------
+
+phase_names=()
+phase_seconds=()
+phase_results=()
+# Runs one phase: its name, then the command.
+phase() {
+    local name=$1 started=$SECONDS status
+    shift
+    echo "=== $name"
+    # In a subshell of its own, where a failing command stops the phase
+    # (set -e does not act in a function called as part of `||`).
+    set +e
+    (set -e; "$@")
+    status=$?
+    set -e
+    phase_names+=("$name")
+    phase_seconds+=($((SECONDS - started)))
+    case $status in
+    0) phase_results+=(passed) ;;
+    77) phase_results+=(skipped) ;;
+    *) phase_results+=(FAILED) ;;
+    esac
+    [ "$status" -eq 0 ] || [ "$status" -eq 77 ] || return "$status"
+}
+
+print_timings() {
+    local i
+    [ ${#phase_names[@]} -gt 0 ] || return 0
+    echo
+    echo "Phases of scripts/dev.sh test on Debian $version_id ($codename)${KYMORA_NESTED:+, nested}:"
+    for i in "${!phase_names[@]}"; do
+        printf '  %-34s %6ss  %s\n' "${phase_names[$i]}" "${phase_seconds[$i]}" "${phase_results[$i]}"
+    done
+    printf '  %-34s %6ss\n' total "$SECONDS"
+}
+
+# ctest over the build, with its own arguments; the reasons of the tests it
+# skipped are printed after its summary.
+run_ctest() {
+    local status=0
+    QT_QPA_PLATFORM=offscreen ctest --test-dir "$build_dir" --output-on-failure "$@" || status=$?
+    grep -h '^SKIP: ' "$build_dir/Testing/Temporary/LastTest.log" 2>/dev/null | sort -u || true
+    return "$status"
+}
+
 case "${1:-}" in
 play)
-    install_missing
-    build
+    install_missing play
+    build play
     exec "$build_dir/app/kymora"
     ;;
 test)
-    install_missing
-    build
-    QT_QPA_PLATFORM=offscreen ctest --test-dir "$build_dir" --output-on-failure
-    sanitized_tests
-    fuzz_briefly
+    trap 'status=$?; print_timings; exit $status' EXIT
+    phase "set-up (apt-get)" install_missing test
+    phase "build" build test
+    phase "host suite" run_ctest --label-exclude fresh_root
+    if [ -z "${KYMORA_NESTED:-}" ]; then
+        phase "sanitizer suite (ASan + UBSan)" sanitized_tests
+        phase "fuzzers" fuzz_briefly
+    fi
+    phase "package on fresh roots" run_ctest --label-regex fresh_root
+    if [ -z "${KYMORA_NESTED:-}" ]; then
+        phase "the other release's suite" "$root/scripts/other_release.sh"
+    fi
     ;;
 *)
     echo "usage: $0 play|test" >&2

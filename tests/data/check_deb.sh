@@ -20,11 +20,26 @@ require_tools dpkg-shlibdeps dpkg-parsechangelog
 make_package "$build"
 version=$(dpkg-deb -f "$deb" Version)
 
+# The version and the file name say which Debian release the package is for,
+# the one this machine runs: 1.1.0.0~deb12, kymora_1.1.0.0~deb12_amd64.deb.
+release=$(. /etc/os-release && echo "${ID:-}:${VERSION_ID:-}")
+if [[ $release =~ ^debian:([0-9]+)$ ]]; then
+    suffix="~deb${BASH_REMATCH[1]}"
+    [[ $version == *"$suffix" ]] || fail "version $version does not end in $suffix, the release it is built on"
+    [ "$(basename "$deb")" = "kymora_${version}_$(dpkg --print-architecture).deb" ] \
+        || fail "the package file $(basename "$deb") does not carry the version $version"
+fi
+upstream=${version%%~*}
+
+# Debian 13 renamed the Qt core library for its 64-bit time_t (libqt6core6t64,
+# which also provides libqt6core6): either form is Qt's.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for dep in libc6 libqt6widgets6 libqt6gui6 libqt6core6 fonts-liberation2; do
+for dep in libc6 libqt6widgets6 libqt6gui6 'libqt6core6(t64)?' fonts-liberation2; do
     grep -Eq "(^|, )$dep( |,|$)" <<<"$depends" || fail "$dep is missing from Depends"
 done
+recommends=$(dpkg-deb -f "$deb" Recommends)
+grep -Eq "(^|, )qt6-wayland( |,|$)" <<<"$recommends" || fail "qt6-wayland is not recommended: '$recommends'"
 
 contents=$(dpkg-deb -c "$deb")
 for f in ./usr/games/kymora ./usr/share/games/kymora/Zedida.riz ./usr/share/man/man6/kymora.6.gz \
@@ -45,15 +60,16 @@ dpkg-deb -x "$deb" "$root"
 found=$("$probe" "$root/usr/games") || fail "the packaged program finds no help file"
 [ "$found" = "$root/usr/share/games/kymora/Zedida.riz" ] || fail "the packaged program finds its help at $found"
 
-# The changelog's newest entry is this version, released on the day the
-# metainfo gives.
+# The changelog's newest entry is this package version, released on the day
+# the metainfo gives for the program's own version (AppStream knows releases
+# of the program, not of its packages).
 zcat "$root/usr/share/doc/kymora/changelog.gz" >"$work/changelog"
 [ "$(dpkg-parsechangelog -l "$work/changelog" -S Version)" = "$version" ] \
     || fail "the changelog's newest entry is not version $version"
 released=$(date -u -d "$(dpkg-parsechangelog -l "$work/changelog" -S Date)" +%F)
 metainfo=$root/usr/share/metainfo/$app_id.metainfo.xml
-grep -q "<release version=\"$version\" date=\"$released\"/>" "$metainfo" \
-    || fail "the metainfo has no release $version of $released: $(grep '<release' "$metainfo")"
+grep -q "<release version=\"$upstream\" date=\"$released\"/>" "$metainfo" \
+    || fail "the metainfo has no release $upstream of $released: $(grep '<release' "$metainfo")"
 
 # The manual page names the help file where the package puts it.
 zgrep -qF /usr/share/games/kymora/Zedida.riz "$root/usr/share/man/man6/kymora.6.gz" \

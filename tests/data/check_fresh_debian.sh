@@ -1,181 +1,112 @@
 #!/usr/bin/env bash
-# Installs the Debian package on a fresh, minimal Debian 12 and plays the
-# first minutes of a new user there: `apt-get install ./kymora_*.deb` in a
-# chroot, the installed /usr/games/kymora started under Xvfb, its window
-# shown, Liberation Sans present, and Help > Kymora Help (Alt+H, K) opening
-# the help document in a window of its own.
+# Installs the Debian package on a fresh, minimal Debian root of a release
+# and plays the first minutes of a new user there: `apt-get install
+# ./kymora_*.deb` in a chroot, the installed /usr/games/kymora started under
+# Xvfb, its window shown, Liberation Sans present, and Help > Kymora Help
+# (Alt+H, K) opening the help document in a window of its own.  On Debian 13
+# the game is then also played natively on Wayland, by
+# tests/e2e/wayland_session.sh where the tree has it.
 #
-#   check_fresh_debian.sh <build dir>
+#   check_fresh_debian.sh <build dir> <codename>
 #
-# The minimal root is made once with `debootstrap --variant=minbase bookworm`
+# The minimal root is made once with `debootstrap --variant=minbase <codename>`
 # from the mirror this machine's apt uses, and kept in $KYMORA_TEST_CACHE
-# (default /var/cache/kymora-tests); each run works on a copy, so the kept
-# root stays as debootstrap made it.  The check needs root, debootstrap and
-# the mirror: without any of them it FAILS, loudly, and never skips.
+# (default /var/cache/kymora-tests) as <codename>-minbase; each run works on a
+# copy, so the kept root stays as debootstrap made it (scripts/debian_roots.sh).
+# The check needs root: without it, it is skipped (exit 77) with the reason,
+# unless CI=true, where it fails.  Without debootstrap or the mirror it fails.
+# A package that cannot install there fails with the dependency apt could not
+# meet.
 set -euo pipefail
 
 build=$1
+codename=$2
+test_name=${3:-package_on_fresh_$codename}
 
-source "$(dirname "${BASH_SOURCE[0]}")/check_support.sh"
+here=$(dirname "${BASH_SOURCE[0]}")
+source "$here/check_support.sh"
+source "$here/../../scripts/debian_roots.sh"
+wayland_session=$(realpath "$here/../e2e")/wayland_session.sh
 
 cannot_run() {
-    echo "FAIL: cannot check the package on a fresh Debian root: $*" >&2
-    echo "FAIL: this check needs root, debootstrap and the apt mirror; it does not skip." >&2
+    echo "FAIL: cannot check the package on a fresh $codename root: $*" >&2
+    echo "FAIL: this check needs root, debootstrap and the apt mirror." >&2
     exit 1
 }
 
-[ "$(id -u)" -eq 0 ] || cannot_run "not running as root"
+if [ "$(id -u)" -ne 0 ]; then
+    [ "${CI:-}" = true ] && cannot_run "not running as root, and CI=true wants every root-only check run"
+    echo "SKIP: $test_name needs root (debootstrap, chroot and mounts); run scripts/dev.sh test as root"
+    exit 77
+fi
 for tool in debootstrap chroot mount umount flock Xvfb xdotool inotifywait dpkg-shlibdeps cpack; do
     command -v "$tool" >/dev/null || cannot_run "$tool is not installed (scripts/dev.sh installs it)"
 done
 
-cache=${KYMORA_TEST_CACHE:-/var/cache/kymora-tests}
-base=$cache/bookworm-minbase
-runs=$cache/runs
-mkdir -p "$runs"
-cache=$(realpath "$cache")
-base=$cache/bookworm-minbase
-runs=$cache/runs
-run=$runs/$$
-root=$run/root
+# --- Clean-up ----------------------------------------------------------------
 
-# --- Mounts and clean-up -----------------------------------------------------
-
-# Mount points at or below a folder, deepest first.
-mounts_under() {
-    awk -v dir="$1" '{ mp = $5; gsub(/\\040/, " ", mp); if (mp == dir || index(mp, dir "/") == 1) print mp }' \
-        /proc/self/mountinfo | sort -r
-}
-
-# Removes a folder that may hold a chroot: first every mount below it, and
-# only when none is left the files, so that nothing of the machine's own
-# /dev or /proc is ever touched.
-remove_root() {
-    local dir=$1 mp
-    [ -e "$dir" ] || return 0
-    while read -r mp; do
-        umount "$mp" 2>/dev/null || umount -l "$mp" || true
-    done < <(mounts_under "$dir")
-    if [ -n "$(mounts_under "$dir")" ]; then
-        echo "FAIL: still mounted below $dir, left in place:" >&2
-        mounts_under "$dir" >&2
-        return 1
-    fi
-    rm -rf --one-file-system "$dir"
-}
-
-# Processes whose root is the scratch root: what this check started there.
-processes_in_root() {
-    local p
-    for p in /proc/[0-9]*; do
-        [ "$(readlink "$p/root" 2>/dev/null)" = "$root" ] && echo "${p#/proc/}"
-    done
-    return 0
-}
-
+run=
+root=
 cleanup() {
     local status=$? pid
     for pid in ${app_pid:-} ${watch_pid:-} ${x_pid:-}; do
         kill "$pid" 2>/dev/null || true
     done
-    for pid in $(processes_in_root); do kill -KILL "$pid" 2>/dev/null || true; done
+    [ -z "$root" ] || kill_processes_in "$root"
     wait 2>/dev/null || true
-    remove_root "$run" || status=1
+    if [ -n "$run" ]; then
+        remove_root "$run" || { echo "FAIL: the scratch root $run is left mounted" >&2; status=1; }
+    fi
     rm -rf "$work"
     exit "$status"
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
 
-# Scratch roots of earlier runs that were killed before they could clean up.
-for stale in "$runs"/*; do
-    [ -d "$stale" ] || continue
-    kill -0 "${stale##*/}" 2>/dev/null && continue
-    echo "removing the scratch root of an earlier run: $stale"
-    remove_root "$stale" || cannot_run "a stale scratch root is still mounted"
-done
+# --- A copy of the kept minimal root, with the package installed ----------------
 
-# --- The kept minimal root ---------------------------------------------------
+base=$(base_root "$codename") || cannot_run "no minimal $codename root"
+run=$(scratch_root) || cannot_run "no scratch root"
+root=$run/root
+release=$(. "$base/etc/os-release" && echo "Debian ${VERSION_ID:-} ($codename)")
 
-# The first mirror that this machine's apt fetches bookworm from, from the
-# deb822 sources or the one-line ones.
-find_mirror() {
-    local f
-    for f in /etc/apt/sources.list.d/*.sources; do
-        [ -f "$f" ] || continue
-        awk '
-            function flush() {
-                if (!found && uri != "" && enabled != "no" &&
-                    (" " types " ") ~ / deb / && (" " suites " ") ~ / bookworm /) { print uri; found = 1 }
-                types = suites = uri = enabled = ""
-            }
-            /^[ \t]*#/ { next }
-            /^[ \t]*$/ { flush(); next }
-            { key = tolower($1); value = $0; sub(/^[^:]*:[ \t]*/, "", value) }
-            key == "types:" { types = value }
-            key == "uris:" { uri = $2 }
-            key == "suites:" { suites = value }
-            key == "enabled:" { enabled = tolower($2) }
-            END { flush() }' "$f"
-    done
-    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-        [ -f "$f" ] || continue
-        sed -E 's/\[[^]]*\]//' "$f" | awk '$1 == "deb" && $3 == "bookworm" { print $2 }'
-    done
-}
-mirror=$(find_mirror | head -n 1)
-[ -n "$mirror" ] || cannot_run "no bookworm mirror in this machine's apt sources"
-
-# One run makes the root; any other waits for it.
-exec {lock}>"$cache/.lock"
-flock -w 1200 "$lock" || cannot_run "another run has held $cache/.lock for 20 minutes"
-if [ ! -d "$base" ]; then
-    echo "making the minimal root once, in $base"
-    new=$cache/bookworm-minbase.new
-    remove_root "$new" || cannot_run "a half-made root is still mounted"
-    if ! timeout 1200 debootstrap --variant=minbase bookworm "$new" "$mirror" >"$work/debootstrap.log" 2>&1; then
-        tail -n 20 "$work/debootstrap.log" >&2
-        remove_root "$new" || true
-        cannot_run "debootstrap failed (is the mirror reachable?)"
-    fi
-    mv "$new" "$base"
-fi
-flock -u "$lock"
-exec {lock}>&-
-
-# --- A copy of it, with the package installed --------------------------------
-
-mkdir -p "$run"
-echo "copying the minimal root"
+echo "copying the minimal $codename root"
 cp -a "$base" "$root"
 make_package "$build"
 mkdir -p "$root/tmp/package"
 cp "$deb" "$root/tmp/package/"
-cp -L /etc/resolv.conf "$root/etc/resolv.conf"
-# The root fetches as this machine's apt does, also from a mirror that
-# serves a fixed, older state of the archive.
-for option in Acquire::Check-Valid-Until Acquire::Check-Date; do
-    value=$(apt-config dump "$option" | sed -n "s/^$option \"\(.*\)\";\$/\1/p")
-    [ -z "$value" ] || echo "$option \"$value\";" >>"$root/etc/apt/apt.conf.d/50this-machine"
-done
-
-mount -t proc proc "$root/proc"
-mount --bind /dev "$root/dev"
-mount --bind /dev/pts "$root/dev/pts"
+fetch_like_this_machine "$root"
+mount_system "$root" || cannot_run "could not mount /proc, /dev and /dev/pts in the root"
 
 # A command run in the root, in a clean environment.
 in_root=(chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
     HOME=/root LC_ALL=C.UTF-8 DEBIAN_FRONTEND=noninteractive)
 
-echo "installing $(basename "$deb") in the fresh root"
+# What apt could not meet, from its log: the lines naming a dependency
+# ("kymora : Depends: libqt6core6t64 (>= 6.8.2) but it is not installable").
+unmet_dependencies() {
+    grep -E '^ *([^ ]+ :)? *(Pre-?Depends|Depends|Conflicts|Breaks): ' "$1" \
+        | sed -E 's/^ *//; s/^([^ ]+) : /\1: /' | paste -sd ';' | sed 's/;/; /g'
+}
+
+package=$(basename "$deb")
+echo "installing $package in the fresh $codename root"
 timeout 900 "${in_root[@]}" apt-get update >"$work/apt.log" 2>&1 \
     || { tail -n 20 "$work/apt.log" >&2; cannot_run "apt-get update failed in the root (is the mirror reachable?)"; }
-timeout 900 "${in_root[@]}" sh -c 'cd /tmp/package && apt-get install -y --download-only ./kymora_*.deb' \
-    >>"$work/apt.log" 2>&1 \
-    || { tail -n 20 "$work/apt.log" >&2; cannot_run "the root could not fetch what the package needs from the mirror"; }
+if ! timeout 900 "${in_root[@]}" sh -c 'cd /tmp/package && apt-get install -y --download-only ./kymora_*.deb' \
+    >>"$work/apt.log" 2>&1; then
+    tail -n 20 "$work/apt.log" >&2
+    unmet=$(unmet_dependencies "$work/apt.log")
+    [ -z "$unmet" ] || fail "$package cannot be installed on a fresh $release, unmet dependencies: $unmet"
+    if grep -Eq '^(E|Err|W): .*(Failed to fetch|Could not resolve|Temporary failure|Unable to connect|Connection failed)' \
+        "$work/apt.log"; then
+        cannot_run "the root could not fetch what the package needs from the mirror"
+    fi
+    fail "apt-get could not install $package on a fresh $release"
+fi
 echo "fetched what the package needs, ${SECONDS}s into the check"
 timeout 900 "${in_root[@]}" sh -c 'cd /tmp/package && apt-get install -y ./kymora_*.deb' >>"$work/apt.log" 2>&1 \
-    || { tail -n 40 "$work/apt.log" >&2; fail "apt-get install ./$(basename "$deb") failed in a fresh root"; }
+    || { tail -n 40 "$work/apt.log" >&2; fail "apt-get install ./$package failed in a fresh $release root"; }
 echo "installed with $(grep -c '^Setting up ' "$work/apt.log") packages set up, ${SECONDS}s into the check"
 
 [ -x "$root/usr/games/kymora" ] || fail "/usr/games/kymora is not installed"
@@ -238,4 +169,34 @@ wait_for 30 "the game to read the help file" grep -q 'ACCESS' "$work/help_events
 grep -q 'OPEN' "$work/help_events" || fail "the help file was read but never opened"
 kill -0 "$app_pid" 2>/dev/null || fail "the game ended after opening its help"
 
-echo "installed on a fresh Debian 12: the window shows, $font is Liberation Sans, and Help opens the help document"
+echo "installed on a fresh $release: the window shows, $font is Liberation Sans, and Help opens the help document"
+
+# --- Natively on Wayland, on Debian 13 ------------------------------------------
+
+# The game on X is ended first: the Wayland session starts its own.
+kill "$app_pid" "$watch_pid" 2>/dev/null || true
+wait "$app_pid" "$watch_pid" 2>/dev/null || true
+app_pid= watch_pid=
+umount "$root/tmp/.X11-unix"
+if [ "$codename" = trixie ]; then
+    # Call site of the Wayland session (tests/e2e/wayland_session.sh ROOT): it
+    # installs weston and what else it needs into the root, plays the game
+    # there on Wayland and exits 0 or 1 (77 only when it cannot run, which
+    # CI does not accept).
+    if [ -f "$wayland_session" ]; then
+        started=$SECONDS
+        status=0
+        bash "$wayland_session" "$root" || status=$?
+        echo "wayland session: $((SECONDS - started))s"
+        case $status in
+        0) echo "and natively on Wayland under weston" ;;
+        77)
+            [ "${CI:-}" = true ] && fail "the Wayland session could not run, and CI=true wants it run"
+            echo "SKIP: the Wayland session could not run (see above)"
+            ;;
+        *) fail "the game on Wayland failed" ;;
+        esac
+    else
+        echo "no tests/e2e/wayland_session.sh in this tree: Wayland is not played"
+    fi
+fi

@@ -7,17 +7,22 @@ In a private desktop (see desktop_session.py) Orca runs with
 speech-dispatcher and espeak-ng, and logs every phrase it speaks.  The test
 Tabs to wave 1's ">" button (Orca names it), presses it with Space, then
 with Return, and after each press Orca must speak the plot's new
-description, read over AT-SPI, while the focus stays on the button.
+description, read over AT-SPI, exactly once, while the focus stays on the
+button.
 """
 
 import os
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop_session  # noqa: E402
 from desktop_session import FOCUSED, Events, fail, tab_to  # noqa: E402
 
 ESPEAK_MODULE = "/usr/lib/speech-dispatcher-modules/sd_espeak-ng"
+# How long after the new trace is first spoken a second utterance of it is
+# waited for.
+SETTLE_SECONDS = 2.0
 
 
 def press_and_hear(session, key, plot, box, button):
@@ -40,7 +45,17 @@ def press_and_hear(session, key, plot, box, button):
         fail("three presses of %s never changed the plot's description" % key)
     # Orca ends what it speaks with a full stop of its own.
     phrase = now.rstrip(".")
-    spoken = session.wait(lambda: session.spoken_since(offset, phrase), "Orca to speak %r after %s" % (now, key))
+    session.wait(lambda: session.spoken_since(offset, phrase), "Orca to speak %r after %s" % (now, key))
+    # Once, not twice: the announcement of the change and the description
+    # that changed with it must not both reach speech.  Anything more would
+    # come within a moment of the first.
+    deadline = time.monotonic() + SETTLE_SECONDS
+    while time.monotonic() < deadline:
+        session.pump()
+        time.sleep(0.05)
+    spoken = session.spoken_since(offset, phrase)
+    if len(spoken) != 1:
+        fail("Orca spoke the new trace %d times after %s, not once: %s" % (len(spoken), key, " | ".join(spoken)))
     if not session.has_state(button, pyatspi.STATE_FOCUSED):
         fail("the focus left the arrow button when %s pressed it" % key)
     print("after %s Orca spoke: %s" % (key, " | ".join(session.spoken_since(offset))))

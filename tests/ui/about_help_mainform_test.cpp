@@ -149,7 +149,7 @@ TEST_F(HelpMenuTest, TheGameTakesNoInputWhileTheAboutBoxIsOpenButStillRepaints)
     // The same input reaches the game once the box is closed.
     ClickOnForm(form.Up[0]);
     EXPECT_EQ(form.State().periodSetting[0], 2.0f);
-    QApplication::setActiveWindow(&form);
+    ActivateForm();
     KeyToForm(Qt::Key_O, Qt::AltModifier);
     ASSERT_NE(QApplication::activePopupWidget(), nullptr) << "Alt+O did not open the Options menu";
     QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_A);
@@ -195,8 +195,7 @@ TEST_F(HelpMenuTest, WithoutAHelpFileTheHelpCommandLeavesTheGameRunningUnchanged
         GameSnapshot::Of(form).ExpectSameAs(before);
     }
 
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ActivateForm();
     ClickOnForm(form.Up[1]);
     EXPECT_EQ(form.State().periodSetting[1], 1.0f) << "the game no longer answers";
 }

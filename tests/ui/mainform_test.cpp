@@ -36,7 +36,7 @@ protected:
     void ChooseFromMenu(Qt::Key menuKey, Qt::Key itemKey)
     {
         // A closing menu leaves no active window on the offscreen platform.
-        QApplication::setActiveWindow(&form);
+        ActivateForm();
         QTest::keyClick(&form, menuKey, Qt::AltModifier);
         QWidget* popup = QApplication::activePopupWidget();
         ASSERT_NE(popup, nullptr) << "the menu did not open";
@@ -359,6 +359,7 @@ TEST_F(MainformTest, TabWalksTheFormOrderOverVisibleControls)
         form.Picture1, Box(0), UpButton(0), DownButton(0), Box(1), UpButton(1), DownButton(1),
         Box(2), UpButton(2), DownButton(2), DownButton(3), UpButton(3), Box(3), DownButton(4),
         UpButton(4), Box(4), Box(5), UpButton(5), DownButton(5), form.Picture1};
+    ActivateForm();
     form.Picture1->setFocus();
     for (std::size_t k = 1; k < walk.size(); ++k) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -367,7 +368,7 @@ TEST_F(MainformTest, TabWalksTheFormOrderOverVisibleControls)
 
     for (int k = 0; k < 5; ++k) ChooseFromMenu(Qt::Key_O, Qt::Key_R);
     const std::vector<QWidget*> one = {form.Picture1, Box(0), UpButton(0), DownButton(0), form.Picture1};
-    QApplication::setActiveWindow(&form);
+    ActivateForm();
     form.Picture1->setFocus();
     for (std::size_t k = 1; k < one.size(); ++k) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QApplication>
 #include <QTest>
 #include <QTimer>
 
@@ -17,9 +18,20 @@ protected:
     {
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-        form.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        ActivateForm();
         ASSERT_TRUE(QTest::qWaitFor([this] { return !form.Timer1->isActive(); }, 5000));
+    }
+
+    // Makes the game window the active one, through the window system as a
+    // click on it would (QApplication::setActiveWindow is deprecated from
+    // Qt 6.5 on).  A menu that closed on the offscreen platform stays the
+    // active window until then, while the form's QWindow already counts as
+    // active through it: hence the wait for the widget itself.
+    void ActivateForm()
+    {
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == &form; }, 5000));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     }
 
     Mainform form;

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# The test command once more, on the other Debian release: Debian 13 when
+# this machine runs 12, and 12 when it runs 13.  `scripts/dev.sh test` runs
+# this after its own phases.
+#
+#   scripts/other_release.sh
+#
+# A clean clone of this tree's HEAD (uncommitted changes are not in it) runs
+# `scripts/dev.sh test` inside a fresh minimal root of that release: a copy of
+# the root debootstrap made once from apt's mirror and kept in
+# $KYMORA_TEST_CACHE (scripts/debian_roots.sh), with /proc, /sys, /dev,
+# /dev/pts and tmpfs on /dev/shm and /run mounted.  There the set-up installs
+# that release's packages, builds, and runs the whole suite with its X server,
+# openbox, AT-SPI and Orca tests, and the package check on a fresh root of
+# that release.  KYMORA_NESTED=1 tells it to stop there: no sanitizer or
+# fuzzing phase (the host runs those) and no further release.
+#
+# Needs root: without it, it is skipped (exit 77) with the reason, unless
+# CI=true, where it fails.
+set -euo pipefail
+
+tree=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$tree/scripts/debian_roots.sh"
+
+fail() { echo "FAIL: the other release's suite: $*" >&2; exit 1; }
+
+own=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+case $own in
+bookworm) other=trixie ;;
+trixie) other=bookworm ;;
+*) fail "this machine runs '$own', not Debian 12 or 13" ;;
+esac
+
+if [ "$(id -u)" -ne 0 ]; then
+    [ "${CI:-}" = true ] && fail "not running as root, and CI=true wants every root-only check run"
+    echo "SKIP: the $other suite needs root (debootstrap, chroot and mounts); run scripts/dev.sh test as root"
+    exit 77
+fi
+for tool in debootstrap chroot mount umount flock git; do
+    command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/dev.sh installs it)"
+done
+
+run=
+root=
+cleanup() {
+    local status=$?
+    if [ -n "$root" ]; then
+        kill_processes_in "$root"
+        wait 2>/dev/null || true
+    fi
+    if [ -n "$run" ]; then
+        remove_root "$run" || { echo "FAIL: the scratch root $run is left mounted" >&2; status=1; }
+    fi
+    exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+cache=$(roots_cache) || fail "no folder for the kept roots"
+base=$(base_root "$other") || fail "no minimal $other root"
+run=$(scratch_root) || fail "no scratch root"
+root=$run/root
+
+echo "copying the minimal $other root"
+cp -a "$base" "$root"
+fetch_like_this_machine "$root"
+mount_system "$root" full || fail "could not mount the system folders in the root"
+
+# The kept roots, shared: the nested package check copies the same minimal
+# root from the same place.  The packages apt fetches there are kept for the
+# next run, one folder per release.
+mkdir -p "$root$cache" "$cache/apt-archives/$other/partial"
+mount --bind "$cache" "$root$cache"
+mount --bind "$cache/apt-archives/$other" "$root/var/cache/apt/archives"
+
+if [ -n "$(git -C "$tree" status --porcelain --untracked-files=no 2>/dev/null)" ]; then
+    echo "NOTE: the $other suite tests the commit $(git -C "$tree" rev-parse --short HEAD); uncommitted changes are not in it"
+fi
+git clone --quiet --no-hardlinks "$tree" "$root/src/kymora"
+echo "testing $(git -C "$root/src/kymora" log -1 --format='%h %s') on $other"
+
+chroot "$root" /usr/bin/env -i \
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    HOME=/root LANG=C.UTF-8 TERM="${TERM:-dumb}" CI="${CI:-}" \
+    KYMORA_NESTED=1 KYMORA_TEST_CACHE="$cache" KYMORA_FUZZ_SECONDS="${KYMORA_FUZZ_SECONDS:-}" \
+    bash -c 'cd /src/kymora && scripts/dev.sh test' \
+    || fail "scripts/dev.sh test failed on $other"
+echo "the $other suite passed"

@@ -63,6 +63,8 @@ packages_for() {
             desktop-file-utils appstream dpkg-dev file binutils-mingw-w64-x86-64
             # window manager tests
             openbox
+            # the other release's run, from a clone of this tree
+            git
         )
         ;;
     *) echo "packages_for: no command '$1'" >&2; return 1 ;;

@@ -17,7 +17,8 @@ DISPLAY set, so that Qt has to pick Wayland by itself.  Then:
 - the plot's description is a sentence about the trace, and once every
   wave is stepped to its hidden period (read from the boxes that Show
   Solution fills) it says that the trace is flat;
-- Help > Kymora Help opens the help window with the help document in it;
+- Help > Kymora Help opens a frame named "Kymora Help" with the help
+  document in it;
 - the game's output holds no message from Qt: no warning, no critical
   message, nothing about windows Wayland cannot place or activate.
 
@@ -358,12 +359,12 @@ def play(session):
     def help_window():
         for i in range(app.childCount):
             window = app.getChildAtIndex(i)
-            if window is not None and window.name == "Kymora Help" and \
-                    session.has_state(window, pyatspi.STATE_SHOWING):
+            if window is not None and window.name == "Kymora Help" and window.getRole() == pyatspi.ROLE_FRAME \
+                    and session.has_state(window, pyatspi.STATE_SHOWING):
                 return window
         return None
 
-    window = session.wait(help_window, "a window named 'Kymora Help' to open")
+    window = session.wait(help_window, "a frame named 'Kymora Help' to open")
 
     def document_text():
         # The document is the window's one control with text in it (a
@@ -379,8 +380,8 @@ def play(session):
     text = session.wait(document_text, "the help window to show a document")
     if "Help is not available" in text or "Kymora" not in text:
         fail("the help window does not show the help document:\n%s" % text[:400])
-    print("Help > Kymora Help opened the window %r (%s), showing %d characters of the help document"
-          % (window.name, window.getRoleName(), len(text)))
+    print("Help > Kymora Help opened the frame %r, showing %d characters of the help document"
+          % (window.name, len(text)))
 
     # The window shows on the screen before Qt's output is read last.
     session.wait(lambda: session.has_state(window, pyatspi.STATE_VISIBLE), "the help window to be visible")

@@ -46,21 +46,29 @@ in_root=(chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr
     HOME=/root LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive)
 
 # Processes whose root is ROOT, each as "pid start-time": the start time
-# tells a process apart from a later one that got the same number.
+# tells a process apart from a later one that got the same number.  Only
+# shell builtins run per process: on a busy machine a command started for
+# each of hundreds of processes takes many seconds.
 processes_in_root() {
-    local p
+    local p stat fields
     for p in /proc/[0-9]*; do
-        [ "$(readlink "$p/root" 2>/dev/null)" = "$root" ] || continue
-        echo "${p#/proc/} $(awk '{ print $22 }' "$p/stat" 2>/dev/null)"
+        [ "$p/root" -ef "$root" ] || continue
+        read -r stat 2>/dev/null <"$p/stat" || continue
+        # The fields after the command name, which may hold spaces; the
+        # start time is the 22nd field of the line.
+        read -r -a fields <<<"${stat##*) }"
+        echo "${p#/proc/} ${fields[19]}"
     done
     return 0
 }
 
 scratch=
+log=$(mktemp)
 before=$(mktemp)
 processes_in_root >"$before"
 cleanup() {
-    local status=$? line pid round
+    local status=$? line round
+    [ -z "${play_pid:-}" ] || kill "$play_pid" 2>/dev/null || true
     # Whatever runs in ROOT now and did not before was started here.
     for round in TERM KILL; do
         while read -r line; do
@@ -68,12 +76,12 @@ cleanup() {
         done < <(processes_in_root)
         [ "$round" = KILL ] && break
         for _ in $(seq 50); do
-            [ -z "$(processes_in_root | grep -vxFf "$before")" ] && break
+            processes_in_root | grep -qvxFf "$before" || break
             sleep 0.1
         done
     done
     [ -n "$scratch" ] && rm -rf "$scratch"
-    rm -f "$before"
+    rm -f "$before" "$log"
     exit "$status"
 }
 trap cleanup EXIT
@@ -82,26 +90,36 @@ trap 'exit 1' INT TERM HUP
 # --- What the desktop needs --------------------------------------------------
 
 packages=(weston qt6-wayland dbus at-spi2-core python3-pyatspi python3-gi)
-log=$(mktemp)
 install() {
     timeout 900 "${in_root[@]}" apt-get install -y --no-install-recommends "${packages[@]}" >>"$log" 2>&1
 }
 echo "installing in $root: ${packages[*]}"
 if ! install; then
     echo "refreshing the package lists and trying again"
-    timeout 900 "${in_root[@]}" apt-get update >>"$log" 2>&1 && install \
-        || { tail -n 30 "$log" >&2; rm -f "$log"; fail "apt-get could not install ${packages[*]} in $root"; }
+    if ! timeout 900 "${in_root[@]}" apt-get update >>"$log" 2>&1 || ! install; then
+        tail -n 30 "$log" >&2
+        fail "apt-get could not install ${packages[*]} in $root"
+    fi
 fi
-echo "desktop packages in place (weston $("${in_root[@]}" dpkg-query -W -f '${Version}' weston)," \
-    "qt6-wayland $("${in_root[@]}" dpkg-query -W -f '${Version}' qt6-wayland)), ${SECONDS}s into the check"
-rm -f "$log"
+version_of() { "${in_root[@]}" dpkg-query -W -f "\${Version}" "$1"; }
+echo "desktop packages in place (weston $(version_of weston), qt6-wayland $(version_of qt6-wayland))," \
+    "${SECONDS}s into the check"
 
 # --- The game on Wayland -------------------------------------------------------
 
 scratch=$(mktemp -d "$root/tmp/kymora-wayland.XXXXXX")
 cp "$here/play_on_wayland.py" "$here/desktop_session.py" "$scratch/"
 started=$SECONDS
-if ! timeout 900 "${in_root[@]}" /usr/bin/python3 "/tmp/${scratch##*/}/play_on_wayland.py" /usr/games/kymora; then
+# In the background, so that a signal to this script ends the play at once
+# rather than after it.
+# The session's own folders go into the scratch folder too, so that they
+# go with it even when the play is cut short.
+timeout 900 "${in_root[@]}" PYTHONUNBUFFERED=1 TMPDIR="/tmp/${scratch##*/}" \
+    /usr/bin/python3 "/tmp/${scratch##*/}/play_on_wayland.py" /usr/games/kymora &
+play_pid=$!
+if ! wait "$play_pid"; then
+    play_pid=
     fail "the game did not play as it should on Wayland (see above)"
 fi
+play_pid=
 echo "played on Wayland in $((SECONDS - started))s; the whole check took ${SECONDS}s"

@@ -53,6 +53,9 @@ QT_MESSAGE_PATTERN = QT_MARK + " %{type} %{if-category}%{category}: %{endif}%{me
 # The plot's colours (display/plot_area.cpp): the field and the trace.
 FIELD = (0, 128, 0)
 TRACE = (0, 255, 0)
+# Fewer white pixels than the help window's page has at its first size
+# (560 by 480 less its buttons and frame).
+HELP_PAGE = 100000
 
 # What the plot says about its trace (display/trace_description.cpp).
 _REACH = r"\d+ percent"
@@ -207,6 +210,12 @@ def plot_on_screen(shot):
     return box, trace
 
 
+def white_pixels(shot):
+    """How many pixels of the screen are white, as a page of text is."""
+    rgb = shot[2]
+    return sum(1 for pixel in zip(rgb[0::3], rgb[1::3], rgb[2::3]) if pixel == (255, 255, 255))
+
+
 def described(events, mark, plot, condition):
     """The newest description change of the plot since `mark` whose text meets `condition`."""
     for e in reversed(events.since(mark)):
@@ -316,8 +325,11 @@ def play(session):
         print("after the step: %s from the plot, and a %s saying %r" % (event["type"], notice["role"], now))
     if not _SENTENCE.match(now):
         fail("the plot's description is not a sentence about the trace: %r" % now)
-    after = session.wait(lambda: (lambda seen: seen and seen[1] != trace and seen)(plot_on_screen(session.screenshot())),
-                         "the trace on the screen to change after the step")
+    def redrawn():
+        seen = plot_on_screen(session.screenshot())
+        return seen if seen and seen[1] != trace else None
+
+    after = session.wait(redrawn, "the trace on the screen to change after the step")
     print("on the screen: the trace now lights %d pixels; %d of them are new"
           % (len(after[1]), len(after[1] - trace)))
     check_quiet(session, "while the game started and stepped a wave")
@@ -354,6 +366,7 @@ def play(session):
     print("solved over AT-SPI: the plot's description is %r, and so was the notification" % FLAT)
 
     # --- Help > Kymora Help ---------------------------------------------------
+    blank = white_pixels(session.screenshot())
     press(session, session.find("Kymora Help", pyatspi.ROLE_MENU_ITEM), "Help > Kymora Help")
 
     def help_window():
@@ -383,8 +396,14 @@ def play(session):
     print("Help > Kymora Help opened the frame %r, showing %d characters of the help document"
           % (window.name, len(text)))
 
-    # The window shows on the screen before Qt's output is read last.
-    session.wait(lambda: session.has_state(window, pyatspi.STATE_VISIBLE), "the help window to be visible")
+    # The document's white page reaches the screen; by then the compositor
+    # has shown the window, and Qt has said whatever it had to say about it.
+    def page_shown():
+        white = white_pixels(session.screenshot())
+        return white - blank if white - blank > HELP_PAGE else None
+
+    page = session.wait(page_shown, "the help window's page to show on weston's screen")
+    print("on the screen: %d more white pixels with the help window open" % page)
     other = check_quiet(session, "by the end of the game")
     for line in other:
         print("note: output that is not Qt's: %s" % line)

@@ -12,13 +12,14 @@ DISPLAY set, so that Qt has to pick Wayland by itself.  Then:
 - its window reaches the compositor: weston's screenshot shows the plot's
   green field with a trace on it;
 - "Raise wave 1 period" pressed over AT-SPI steps the box from " 0" to
-  " 1", the plot's description changes, a notification announces the new
-  description, and the trace on the screen changes;
+  " 1", the trace on the screen changes, and unless the step happens to
+  leave the words as they were, the plot's description changes and a
+  notification announces the new one;
 - the plot's description is a sentence about the trace, and once every
   wave is stepped to its hidden period (read from the boxes that Show
   Solution fills) it says that the trace is flat;
 - Help > Kymora Help opens a frame named "Kymora Help" with the help
-  document in it;
+  document in it, and its page shows on the screen;
 - the game's output holds no message from Qt: no warning, no critical
   message, nothing about windows Wayland cannot place or activate.
 
@@ -247,8 +248,9 @@ def qt_messages(log):
 
 
 def check_quiet(session, when):
-    """Fails when Qt has said anything; every message of Qt's on this
-    desktop is a warning of some kind (debug output is never built in)."""
+    """Fails when Qt has said anything at all.  Qt's own debug categories
+    are off unless asked for, so what it prints here is a warning, a
+    critical message, or a notice about the session it does not like."""
     messages, other = qt_messages(session.log_of("kymora"))
     if messages:
         fail("Qt printed %d message(s) %s:\n  %s" % (len(messages), when, "\n  ".join(messages)))

@@ -115,6 +115,7 @@ started=$SECONDS
 # The session's own folders go into the scratch folder too, so that they
 # go with it even when the play is cut short.
 timeout 900 "${in_root[@]}" PYTHONUNBUFFERED=1 TMPDIR="/tmp/${scratch##*/}" \
+    KYMORA_E2E_DEADLINE="${KYMORA_E2E_DEADLINE:-60}" \
     /usr/bin/python3 "/tmp/${scratch##*/}/play_on_wayland.py" /usr/games/kymora &
 play_pid=$!
 if ! wait "$play_pid"; then

@@ -4,6 +4,7 @@
 #include <QAccessibleWidget>
 
 #include "display/plot_area.h"
+#include "ui/help_viewer.h"
 #include "ui/trace_notice.h"
 
 namespace kymora {
@@ -18,6 +19,10 @@ QAccessibleInterface* GameInterface(const QString& className, QObject* object)
     }
     if (className == QLatin1String(TraceNotice::staticMetaObject.className())) {
         return new QAccessibleWidget(widget, QAccessible::Notification);
+    }
+    if (className == QLatin1String(HelpViewer::staticMetaObject.className())) {
+        // A plain widget is a filler to assistive technology, not a window.
+        return new QAccessibleWidget(widget, QAccessible::Window);
     }
     return nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMargins>
 #include <QScreen>
@@ -152,6 +153,12 @@ void HelpViewer::BringUp()
 
 void HelpViewer::StandBeside(const QWidget& owner)
 {
+    // Where the compositor places windows, the owner's place is unknown and
+    // a place asked for is ignored: the window goes where the compositor
+    // puts it, and nothing is asked.
+    if (!CanPlaceWindows(QGuiApplication::platformName())) {
+        return;
+    }
     // The window's own frame is known only once it has been shown, and
     // this is meant for before then; the owner's frame, decorated by the
     // same window manager, is the best guess at it.

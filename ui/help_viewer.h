@@ -61,6 +61,7 @@ public:
     // Moves the window beside `owner`, as PlaceBeside says, on the owner's
     // screen.  Meant for a window not yet shown: one the player has moved
     // stays where the player put it as long as this is not called again.
+    // Does nothing where the program cannot place windows (Wayland).
     void StandBeside(const QWidget& owner);
 
     // The file shown, or empty while the window shows its own message.

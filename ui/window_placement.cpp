@@ -59,4 +59,10 @@ QPoint PlaceBeside(const QRect& owner, const QSize& frameSize, const QRect& avai
     return {x, y};
 }
 
+bool CanPlaceWindows(const QString& platformName)
+{
+    // Qt's Wayland plugins are "wayland", "wayland-egl" and others of that stem.
+    return !platformName.startsWith(QLatin1String("wayland"));
+}
+
 }  // namespace kymora

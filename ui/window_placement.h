@@ -3,6 +3,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QString>
 
 namespace kymora {
 
@@ -19,5 +20,11 @@ namespace kymora {
 // A window larger than `available` keeps its top-left corner on it, so that
 // its title bar stays within reach.
 QPoint PlaceBeside(const QRect& owner, const QSize& frameSize, const QRect& available);
+
+// Whether a program can place its windows on the platform Qt names
+// `platformName` (QGuiApplication::platformName()).  On Wayland it cannot:
+// the compositor places every window and tells no program where any of
+// them stands, its own included.
+bool CanPlaceWindows(const QString& platformName);
 
 }  // namespace kymora

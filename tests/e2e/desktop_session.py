@@ -88,6 +88,10 @@ def wait_for(condition, what, timeout=None, pump=None, alive=None):
 class Session:
     """The desktop, the program in it, and the tools to drive and watch it."""
 
+    # What the display server and the keyboard need, besides the
+    # accessibility bus.
+    DISPLAY_TOOLS = ("Xvfb", "xdotool")
+
     def __init__(self, keep_dir=None):
         self.work = tempfile.mkdtemp(prefix="kymora-e2e-")
         self.keep_dir = keep_dir
@@ -104,7 +108,7 @@ class Session:
 
     @classmethod
     def open(cls, extra_tools=(), keep_dir=None):
-        require(["Xvfb", "xdotool", _BUS_LAUNCHER] + list(extra_tools), ["gi", "pyatspi"])
+        require(list(cls.DISPLAY_TOOLS) + [_BUS_LAUNCHER] + list(extra_tools), ["gi", "pyatspi"])
         run_in_private_bus()
         return cls(keep_dir)
 
@@ -144,9 +148,14 @@ class Session:
         return ""
 
     def start_desktop(self):
-        """The X server and the accessibility bus."""
+        """The display server and the accessibility bus."""
+        self.start_display()
+        self.start_accessibility_bus()
+
+    def start_display(self):
         self._start_x_server()
 
+    def start_accessibility_bus(self):
         self.start("at-spi-bus", [_BUS_LAUNCHER, "--launch-immediately"])
         from gi.repository import Gio, GLib
         self._glib = GLib
@@ -268,6 +277,12 @@ class Session:
         """Kymora on the X server, its accessibility bridge on."""
         env = dict(self.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
         self.program = self.start("kymora", [path], env=env)
+        self.wait_for_application()
+        self.window = self.wait(lambda: self._xdotool_search("^Kymora$"), "Kymora's window to be mapped")
+        return self.app
+
+    def wait_for_application(self):
+        """Waits until the program started last is on the accessibility bus."""
         pid = self.program.pid
 
         def application():
@@ -282,7 +297,6 @@ class Session:
             return None
 
         self.app = self.wait(application, "Kymora to appear on the accessibility bus")
-        self.window = self.wait(lambda: self._xdotool_search("^Kymora$"), "Kymora's window to be mapped")
         return self.app
 
     def _xdotool_search(self, title):
@@ -483,14 +497,14 @@ def tab_to(session, events, target, what):
     fail("Tab never reached " + what)
 
 
-def main(test, tools=()):
-    """Runs `test(session)` in a fresh session, with `tools` besides those
-    every session needs; prints the verdict and exits."""
+def main(test, tools=(), session_class=Session):
+    """Runs `test(session)` in a fresh session of `session_class`, with
+    `tools` besides those every session needs; prints the verdict and exits."""
     keep = os.environ.get("KYMORA_E2E_KEEP")
     session = None
     failed = True
     try:
-        session = Session.open(tools, keep)
+        session = session_class.open(tools, keep)
         session.start_desktop()
         test(session)
         failed = False

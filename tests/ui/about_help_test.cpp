@@ -446,6 +446,28 @@ TEST(PlaceBesideTest, BesideTheOwnerOnTheScreenOrElseCoveringTheLeastOfIt)
     }
 }
 
+TEST(CanPlaceWindowsTest, EverywhereButOnWayland)
+{
+    struct Row {
+        const char* platform;
+        bool canPlace;
+    };
+    const Row rows[] = {
+        {"xcb", true},
+        {"offscreen", true},
+        {"minimal", true},
+        {"windows", true},
+        {"wayland", false},
+        {"wayland-egl", false},
+        {"wayland-xcomposite-egl", false},
+        {"wayland-brcm", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.platform);
+        EXPECT_EQ(CanPlaceWindows(QString::fromLatin1(row.platform)), row.canPlace);
+    }
+}
+
 // ------------------------------------------------------- The help component
 
 TEST(CommonDialogTest, ShowHelpOpensTheContentsAndReturnsAtOnce)

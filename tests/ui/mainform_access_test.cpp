@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "display/plot_area.h"
+#include "ui/common_dialog.h"
+#include "ui/help_viewer.h"
 #include "ui/trace_notice.h"
 #include "model/number_text.h"
 #include "tests/ui/shown_mainform.h"
@@ -89,6 +91,17 @@ TEST_F(MainformAccessTest, TheNoticeIsANotificationAndThePlotAChart)
     EXPECT_EQ(plot->role(), QAccessible::Chart);
     EXPECT_EQ(plot->text(QAccessible::Name), "Difference trace");
     EXPECT_EQ(plot->text(QAccessible::Description), Description());
+}
+
+TEST_F(MainformAccessTest, TheHelpViewerIsAWindowNamedByItsTitle)
+{
+    form.StartHelpMenu->trigger();
+    HelpViewer* viewer = form.CommonDialog1->Viewer();
+    ASSERT_NE(viewer, nullptr);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(viewer);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::Window);
+    EXPECT_EQ(face->text(QAccessible::Name), viewer->windowTitle());
 }
 
 TEST_F(MainformAccessTest, EnterReturnAndSpacePressAFocusedArrow)

@@ -1,0 +1,311 @@
+// The oscilloscope screen on a canvas: the sunken border, the dark green
+// field, the grey graticule and the bright green trace, drawn from the trace
+// points the game computes.
+//
+// Everything is drawn in whole device pixels, as the desktop plot paints
+// itself.  The canvas's backing store is as many device pixels as the canvas
+// covers on the screen, and one form pixel is `ratio` device pixels (CSS
+// pixels per form pixel times devicePixelRatio).  Every line is as thick as
+// one form pixel scaled and rounded, every dash and gap as long as its
+// scaled length rounded, and the field covers every device pixel the inside
+// touches, so that the plot looks like its one-pixel picture enlarged at any
+// scale, fractional ones included.  Nothing is antialiased: the trace is
+// laid down as runs of whole pixels.
+
+// The plot's size on the form, and its border.
+export const OUTER_WIDTH = 513;
+export const OUTER_HEIGHT = 193;
+const BORDER = 2;
+// The inside, which the trace is computed for.
+export const INSIDE_WIDTH = OUTER_WIDTH - 2 * BORDER;
+export const INSIDE_HEIGHT = OUTER_HEIGHT - 2 * BORDER;
+
+const FACE = "#efefef";
+const SHADOW = "#9f9f9f";
+const LIGHT = "#ffffff";
+const FIELD = "#008000";
+const GRATICULE = "#808080";
+const TRACE = "#00ff00";
+
+// The graticule lies at fixed places, in pixels from the top-left corner of
+// the inside; each line covers the pixels from its first to its last one.
+const GRATICULE_LINES = [
+  { x0: 0, y0: 32, x1: 504, y1: 32, dashed: true },
+  { x0: 0, y0: 64, x1: 512, y1: 64, dashed: true },
+  { x0: 0, y0: 96, x1: 512, y1: 96, dashed: false },
+  { x0: 0, y0: 128, x1: 504, y1: 128, dashed: true },
+  { x0: 0, y0: 160, x1: 504, y1: 160, dashed: true },
+  { x0: 256, y0: 0, x1: 256, y1: 184, dashed: false },
+];
+// Dashes of four pixels with gaps of two, from the first pixel on.
+const DASH = 4;
+const GAP = 2;
+
+// A margin of a few pixels keeps a segment's end that lies just outside the
+// inside from moving; the clip to the field cuts it at the edge.
+const MARGIN = 4;
+
+// Form pixels mapped to device pixels: `ratio` device pixels to the pixel,
+// with the form's origin at (ox, oy) in device pixels.
+class DeviceGrid {
+  constructor(ratio, ox, oy) {
+    this.ratio = ratio;
+    this.ox = ox;
+    this.oy = oy;
+  }
+  px(x) { return this.ox + x * this.ratio; }
+  py(y) { return this.oy + y * this.ratio; }
+  X(x) { return Math.floor(this.px(x)); }
+  Y(y) { return Math.floor(this.py(y)); }
+  length(pixels) { return Math.max(1, Math.round(pixels * this.ratio)); }
+  // Every device pixel an area of width × height pixels at the origin
+  // touches, as [left, top, right, bottom) in device pixels.
+  covering(width, height) {
+    return [this.X(0), this.Y(0), Math.ceil(this.px(width)), Math.ceil(this.py(height))];
+  }
+  // A horizontal line of pixels from x0 to x1 (both included) at row y.
+  addRow(path, x0, x1, y) {
+    const left = this.X(x0);
+    path.rect(left, this.Y(y), this.X(x1 + 1) - left, this.length(1));
+  }
+  // A vertical line of pixels from y0 to y1 (both included) at column x.
+  addColumn(path, x, y0, y1) {
+    const top = this.Y(y0);
+    path.rect(this.X(x), top, this.length(1), this.Y(y1 + 1) - top);
+  }
+}
+
+function addGraticuleLine(grid, line, path) {
+  const thickness = grid.length(1);
+  const across = line.y0 === line.y1;
+  // The run along the line, in device pixels, from its first pixel to the
+  // end of its last one.
+  const from = across ? grid.X(line.x0) : grid.Y(line.y0);
+  const to = across ? grid.X(line.x1 + 1) : grid.Y(line.y1 + 1);
+  const at = across ? grid.Y(line.y0) : grid.X(line.x0);
+  const dash = line.dashed ? grid.length(DASH) : to - from;
+  const period = line.dashed ? dash + grid.length(GAP) : to - from;
+  for (let start = from; start < to; start += period) {
+    const length = Math.min(dash, to - start);
+    if (across) path.rect(start, at, length, thickness);
+    else path.rect(at, start, thickness, length);
+  }
+}
+
+// Cuts the segment to the box [lo, hiX] × [lo, hiY] (Liang-Barsky).  Returns
+// the cut segment, or null when nothing of it lies inside.  Most of a steep
+// trace lies far outside the plot; dropping it here keeps the rasteriser
+// from walking pixels it would only throw away.
+function clipSegment(ax, ay, bx, by, lo, hiX, hiY) {
+  let t0 = 0;
+  let t1 = 1;
+  const dx = bx - ax;
+  const dy = by - ay;
+  const edges = [[-dx, ax - lo], [dx, hiX - ax], [-dy, ay - lo], [dy, hiY - ay]];
+  for (const [p, q] of edges) {
+    if (p === 0) {
+      if (q < 0) return null;
+      continue;
+    }
+    const r = q / p;
+    if (p < 0) {
+      if (r > t1) return null;
+      if (r > t0) t0 = r;
+    } else {
+      if (r < t0) return null;
+      if (r < t1) t1 = r;
+    }
+  }
+  return [ax + t0 * dx, ay + t0 * dy, ax + t1 * dx, ay + t1 * dy];
+}
+
+// Lays the segment from (ax, ay) to (bx, by), in device pixels, down as
+// runs of whole pixels `thickness` thick across its direction: one run per
+// column where the segment runs flatter than 45 degrees, one per row where
+// it runs steeper, each centred on the segment at the pixel's centre.  Each
+// end reaches half the thickness beyond the end point, so that consecutive
+// segments join without a gap.
+function addSegment(path, ax, ay, bx, by, thickness) {
+  const half = thickness / 2;
+  const dx = bx - ax;
+  const dy = by - ay;
+  const flat = Math.abs(dx) >= Math.abs(dy);
+  // Along the major axis (u) and across it (v).
+  const u0 = flat ? ax : ay;
+  const v0 = flat ? ay : ax;
+  const du = flat ? dx : dy;
+  const dv = flat ? dy : dx;
+  const uMin = Math.min(u0, u0 + du);
+  const uMax = Math.max(u0, u0 + du);
+  const slope = du === 0 ? 0 : dv / du;
+  const first = Math.ceil(uMin - half - 0.5);
+  const end = Math.ceil(uMax + half - 0.5);
+  let runStart = first;
+  let runAt = NaN;
+  for (let c = first; c <= end; ++c) {
+    let at = NaN;
+    if (c < end) {
+      const u = Math.min(uMax, Math.max(uMin, c + 0.5));
+      at = Math.floor(v0 + (u - u0) * slope - half + 0.5);
+    }
+    if (at !== runAt) {
+      if (c > runStart && !Number.isNaN(runAt)) {
+        if (flat) path.rect(runStart, runAt, c - runStart, thickness);
+        else path.rect(runAt, runStart, thickness, c - runStart);
+      }
+      runStart = c;
+      runAt = at;
+    }
+  }
+}
+
+// Paints the plot into a context whose backing store is width × height
+// device pixels, at `ratio` device pixels to the form pixel.  `points` holds
+// the trace as the game gives it: the start point, then the 500 vertices,
+// x and y in turn, in pixels of the inside.
+export function paintPlot(ctx, width, height, ratio, points) {
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.imageSmoothingEnabled = false;
+  // At some scales the border's lines leave device pixels of its band
+  // uncovered; they show the window's face, as they would behind any frame.
+  ctx.fillStyle = FACE;
+  ctx.fillRect(0, 0, width, height);
+
+  // The sunken border: two lines of shadow along the top and the left, two
+  // of light along the bottom and the right, from the outside in.
+  const outer = new DeviceGrid(ratio, 0, 0);
+  const w = OUTER_WIDTH;
+  const h = OUTER_HEIGHT;
+  let path = new Path2D();
+  for (let k = 0; k < BORDER; ++k) {
+    outer.addRow(path, 0, w - 2 - k, k);
+    outer.addColumn(path, k, 0, h - 2 - k);
+  }
+  ctx.fillStyle = SHADOW;
+  ctx.fill(path);
+  path = new Path2D();
+  for (let k = 0; k < BORDER; ++k) {
+    outer.addRow(path, k, w - 1, h - 1 - k);
+    outer.addColumn(path, w - 1 - k, k, h - 1);
+  }
+  ctx.fillStyle = LIGHT;
+  ctx.fill(path);
+
+  // The field covers every device pixel the inside touches; everything
+  // inside is cut off at its edges.
+  const grid = new DeviceGrid(ratio, BORDER * ratio, BORDER * ratio);
+  const [left, top, right, bottom] = grid.covering(INSIDE_WIDTH, INSIDE_HEIGHT);
+  ctx.save();
+  ctx.beginPath();
+  ctx.rect(left, top, right - left, bottom - top);
+  ctx.clip();
+  ctx.fillStyle = FIELD;
+  ctx.fillRect(left, top, right - left, bottom - top);
+
+  path = new Path2D();
+  for (const line of GRATICULE_LINES) addGraticuleLine(grid, line, path);
+  ctx.fillStyle = GRATICULE;
+  ctx.fill(path);
+
+  const thickness = grid.length(1);
+  const hiX = INSIDE_WIDTH + MARGIN;
+  const hiY = INSIDE_HEIGHT + MARGIN;
+  path = new Path2D();
+  let fx = points[0];
+  let fy = points[1];
+  for (let i = 2; i + 1 < points.length; i += 2) {
+    const tx = points[i];
+    const ty = points[i + 1];
+    const ax = fx;
+    const ay = fy;
+    fx = tx;
+    fy = ty;
+    // Infinite typed settings leave points without a place; skip them.
+    if (!Number.isFinite(ax) || !Number.isFinite(ay) || !Number.isFinite(tx) || !Number.isFinite(ty)) continue;
+    const cut = clipSegment(ax, ay, tx, ty, -MARGIN, hiX, hiY);
+    if (cut === null) continue;
+    addSegment(path, grid.px(cut[0]), grid.py(cut[1]), grid.px(cut[2]), grid.py(cut[3]), thickness);
+  }
+  ctx.fillStyle = TRACE;
+  ctx.fill(path);
+  ctx.restore();
+}
+
+// The plot's canvas, kept as sharp as the screen allows: its backing store
+// follows the device pixels the canvas covers, through size changes and
+// changes of devicePixelRatio (browser zoom, a move to another screen), and
+// every change repaints it from the trace `source` gives at that moment.
+export class Plot {
+  constructor(canvas, source, onDrawn) {
+    this.canvas = canvas;
+    this.ctx = canvas.getContext("2d", { alpha: false });
+    this.source = source;
+    this.onDrawn = onDrawn;
+    this.cssWidth = 0;
+    this.deviceWidth = 0;
+    this.deviceHeight = 0;
+    this.exactSize = false;
+    this.points = null;
+    this.observe();
+    this.watchPixelRatio();
+    window.addEventListener("resize", () => this.measure());
+  }
+
+  observe() {
+    const observer = new ResizeObserver((entries) => {
+      for (const entry of entries) {
+        this.cssWidth = entry.contentRect.width;
+        const device = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
+        if (device) {
+          this.exactSize = true;
+          this.deviceWidth = device.inlineSize;
+          this.deviceHeight = device.blockSize;
+        } else {
+          this.estimate();
+        }
+      }
+      this.redraw();
+    });
+    try {
+      observer.observe(this.canvas, { box: "device-pixel-content-box" });
+    } catch {
+      observer.observe(this.canvas);
+    }
+  }
+
+  // Browsers that cannot tell the device pixels a canvas covers get them
+  // from its CSS size, rounded.
+  estimate() {
+    const rect = this.canvas.getBoundingClientRect();
+    this.cssWidth = rect.width;
+    this.deviceWidth = Math.round(rect.width * window.devicePixelRatio);
+    this.deviceHeight = Math.round(rect.height * window.devicePixelRatio);
+  }
+
+  measure() {
+    if (!this.exactSize) this.estimate();
+    else this.cssWidth = this.canvas.getBoundingClientRect().width;
+    this.redraw();
+  }
+
+  watchPixelRatio() {
+    const query = window.matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`);
+    query.addEventListener("change", () => {
+      this.measure();
+      this.watchPixelRatio();
+    }, { once: true });
+  }
+
+  // Paints the trace of the game's current state.
+  redraw() {
+    const width = this.deviceWidth;
+    const height = this.deviceHeight;
+    if (width <= 0 || height <= 0 || this.cssWidth <= 0) return;
+    if (this.canvas.width !== width) this.canvas.width = width;
+    if (this.canvas.height !== height) this.canvas.height = height;
+    const ratio = (this.cssWidth / OUTER_WIDTH) * window.devicePixelRatio;
+    this.points = Float64Array.from(this.source());
+    paintPlot(this.ctx, width, height, ratio, this.points);
+    this.onDrawn(this.points);
+  }
+}

@@ -63,7 +63,7 @@ async function loadTimes(env) {
           });
         });
         await page.goto(env.server.url, { waitUntil: 'load', timeout: WAIT.timeout });
-        await page.waitForFunction(() => window.kymoraTest && window.kymoraTest.ready, WAIT);
+        await page.waitForFunction(() => window.kymoraTest !== undefined, WAIT);
         // The moment the first trace was drawn, from the start of navigation.
         game.push(await page.evaluate(async () => {
           await window.kymoraTest.ready;
@@ -84,7 +84,7 @@ async function redrawTimes(env) {
   const context = await env.browser.createBrowserContext();
   const page = await env.newPage({ context });
   await page.goto(env.server.url, { waitUntil: 'load', timeout: WAIT.timeout });
-  await page.waitForFunction(() => window.kymoraTest && window.kymoraTest.ready, WAIT);
+  await page.waitForFunction(() => window.kymoraTest !== undefined, WAIT);
   const result = await page.evaluate(async (presses) => {
     await window.kymoraTest.ready;
     const game = window.kymoraTest.game;
@@ -139,7 +139,7 @@ async function firstVisitBytes(env) {
   const page = await env.newPage({ context });
   const from = env.server.requests.length;
   await page.goto(env.server.url, { waitUntil: 'load', timeout: WAIT.timeout });
-  await page.waitForFunction(() => window.kymoraTest && window.kymoraTest.ready, WAIT);
+  await page.waitForFunction(() => window.kymoraTest !== undefined, WAIT);
   await page.evaluate(() => window.kymoraTest.ready);
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null, WAIT);
   await context.close();

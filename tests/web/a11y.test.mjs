@@ -147,6 +147,15 @@ test('the menubar follows the WAI-ARIA menubar pattern', async () => {
     await page.keyboard.press('Escape');
     await waitFocus(menu);
   }
+  // In an open menu an item's letter chooses it, as on the desktop (Alt+G,
+  // S: Show Solution), and the focus goes back where it was.
+  await page.focus('#up0');
+  await alt(mnemonic(t.GAmeMenu));
+  await waitFocus('NewGameMenu');
+  await page.keyboard.press(mnemonic(t.ShowSolutionMenu));
+  await page.waitForSelector('#period6', { ...WAIT, visible: true });
+  await waitFocus('up0');
+  assert.equal(await expanded('GAmeMenu'), 'false');
   env.watch.check();
 });
 
@@ -250,7 +259,7 @@ test("Chromium's accessibility tree names every control as the desktop does", as
     await expect('menubar', 'menubar', (await axNode(cdp, 'menubar')).name);
     for (const [menu, items] of Object.entries(MENUS)) {
       const bar = await expect(menu, 'menuitem', plain(t[menu]));
-      assert.equal(bar.props.haspopup, 'menu', `#${menu} has a popup menu`);
+      assert.equal(bar.props.hasPopup, 'menu', `#${menu} has a popup menu`);
       await page.click(`#${menu}`);
       await page.waitForSelector(`#${items[0]}`, { ...WAIT, visible: true });
       assert.equal((await axNode(cdp, menu)).props.expanded, true, `#${menu} expanded`);
@@ -315,25 +324,39 @@ test('the live region announces each new description, and the plot is named with
 
 test('the focus is always visible', async () => {
   await openGame(page, env.server.url);
-  await page.focus('#period0');
-  const seen = new Set();
-  for (let k = 0; k < 14; ++k) {
-    const f = await page.evaluate(() => {
-      const e = document.activeElement;
-      const s = getComputedStyle(e);
-      const ring = (s.outlineStyle !== 'none' && parseFloat(s.outlineWidth) > 0) || s.boxShadow !== 'none';
-      return { id: e.id || e.tagName, ring };
-    });
-    seen.add(f.id);
-    assert.equal(f.ring, true, `${f.id} shows that it has the focus`);
-    await page.keyboard.press('Tab');
-  }
-  assert.ok(seen.size >= 9, `Tab went through the controls: ${[...seen].join(', ')}`);
-  await page.focus('#GAmeMenu');
-  const bar = await page.$eval('#GAmeMenu', (e) => {
+  const ring = () => page.evaluate(() => {
+    const e = document.activeElement;
     const s = getComputedStyle(e);
-    return (s.outlineStyle !== 'none' && parseFloat(s.outlineWidth) > 0) || s.boxShadow !== 'none';
+    const shown = (s.outlineStyle !== 'none' && parseFloat(s.outlineWidth) > 0) || s.boxShadow !== 'none';
+    return { id: e === document.body ? '' : e.id || e.tagName, shown };
   });
-  assert.equal(bar, true, 'the menubar item shows the focus');
+  // From the top of the page through every control Tab reaches.
+  await page.evaluate(() => document.activeElement?.blur());
+  const seen = [];
+  for (let k = 0; k < 30; ++k) {
+    await page.keyboard.press('Tab');
+    const f = await ring();
+    if (f.id === '' || seen.includes(f.id)) break;
+    seen.push(f.id);
+    assert.equal(f.shown, true, `${f.id} shows that it has the focus`);
+  }
+  for (const id of ['GAmeMenu', 'plot', 'period0', 'up0', 'down0', 'period2', 'down2']) {
+    assert.ok(seen.includes(id), `Tab reaches ${id}: ${seen.join(', ')}`);
+  }
+  // Inside an open menu and in the About box too.
+  await page.focus('#period0');
+  await page.keyboard.down('Alt');
+  await page.keyboard.press('o');
+  await page.keyboard.up('Alt');
+  await page.waitForFunction(() => document.activeElement?.id === 'AddWaveMenu', WAIT);
+  await page.keyboard.press('ArrowDown');
+  assert.deepEqual(await ring(), { id: 'RemoveWaveMenu', shown: true });
+  await page.keyboard.press('Escape');
+  await menuCommand(page, 'HelpMenu', 'AboutMenu');
+  await page.waitForFunction(() => document.getElementById('AboutKymora').open, WAIT);
+  await page.keyboard.press('Tab');
+  const inBox = await ring();
+  assert.equal(inBox.shown, true, `${inBox.id} in the About box shows the focus`);
+  await page.keyboard.press('Escape');
   env.watch.check();
 });

@@ -252,7 +252,7 @@ export async function setUp({ root = SITE } = {}) {
 // show it.
 export async function openGame(page, url, { seed = null } = {}) {
   await page.goto(url, { waitUntil: 'load', timeout: WAIT.timeout });
-  await page.waitForFunction(() => window.kymoraTest && window.kymoraTest.ready, WAIT);
+  await page.waitForFunction(() => window.kymoraTest !== undefined, WAIT);
   await page.evaluate(() => window.kymoraTest.ready);
   await page.evaluate(installProbe);
   if (seed !== null) await page.evaluate((s) => window.kymoraProbe.loadSeeded(s), seed);

@@ -72,7 +72,7 @@ test('after one visit the game reloads and plays with the network off', async ()
   try {
     const served = env.server.requests.length;
     await page.reload({ waitUntil: 'load', timeout: WAIT.timeout });
-    await page.waitForFunction(() => window.kymoraTest && window.kymoraTest.ready, WAIT);
+    await page.waitForFunction(() => window.kymoraTest !== undefined, WAIT);
     await page.evaluate(() => window.kymoraTest.ready);
     await settled(page);
     assert.equal(await page.$eval('#period0', (e) => e.value), ' 0');
@@ -120,7 +120,7 @@ test('a new version served is picked up on the next visit', async () => {
     // And the new version is what plays offline from then on.
     await networkOff(page, true);
     await page.reload({ waitUntil: 'load', timeout: WAIT.timeout });
-    await page.waitForFunction(() => window.kymoraTest && window.kymoraTest.ready, WAIT);
+    await page.waitForFunction(() => window.kymoraTest !== undefined, WAIT);
     await page.evaluate(() => window.kymoraTest.ready);
     assert.equal(await page.$('meta[name="kymora-test-build"]') !== null, true, 'the new page is kept for offline play');
   } finally {

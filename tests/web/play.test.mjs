@@ -320,20 +320,21 @@ test('Exit ends the game with a plain message and a way to play again', async ()
   // offers a button that starts it again.
   const shown = await page.evaluate(() => {
     const visible = (e) => !!e && !e.hidden && e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden';
-    const buttons = [...document.querySelectorAll('button')].filter(visible);
+    const buttons = [...document.querySelectorAll('button')]
+      .filter((b) => visible(b) && !b.disabled && !document.getElementById('menubar').contains(b));
     return {
       arrows: visible(document.getElementById('up0')),
-      buttons: buttons.map((b) => b.id || b.textContent.trim()),
+      plot: visible(document.getElementById('plot')),
+      buttons: buttons.map((b) => b.textContent.trim()),
+      focus: document.activeElement?.textContent.trim() ?? '',
     };
   });
   assert.equal(shown.arrows, false, 'the arrows are gone after Exit');
-  assert.ok(shown.buttons.length >= 1, 'a button to play again');
-  const again = await page.evaluateHandle(() => {
-    const visible = (e) => !e.hidden && e.getClientRects().length > 0;
-    return [...document.querySelectorAll('button')].find(visible);
-  });
+  assert.deepEqual(shown.buttons.length, 1, `one button to play again: ${shown.buttons}`);
+  assert.equal(shown.focus, shown.buttons[0], 'the focus is on it');
+  const again = await page.evaluateHandle(() => document.activeElement);
   await Promise.all([page.waitForNavigation({ ...WAIT, waitUntil: 'load' }), again.asElement().click()]);
-  await page.waitForFunction(() => window.kymoraTest && window.kymoraTest.ready, WAIT);
+  await page.waitForFunction(() => window.kymoraTest !== undefined, WAIT);
   await page.evaluate(() => window.kymoraTest.ready);
   assert.equal(await page.evaluate(() => window.kymoraTest.game.closed()), false);
   env.watch.check();

@@ -231,61 +231,25 @@ export function paintPlot(ctx, width, height, ratio, points) {
   ctx.restore();
 }
 
-// The plot's canvas, kept as sharp as the screen allows: its backing store
-// follows the device pixels the canvas covers, through size changes and
-// changes of devicePixelRatio (browser zoom, a move to another screen), and
-// every change repaints it from the trace `source` gives at that moment.
+// The plot's canvas, kept as sharp as the screen allows.  The canvas lies in
+// a box of the plot's size on the form; it is laid over exactly the device
+// pixels that box covers, rounded to whole ones, and its backing store has
+// one pixel for each of them, so the browser shows it without resampling.
+// This follows every change of size, place and devicePixelRatio (browser
+// zoom, a move to another screen), and each one repaints the plot from the
+// trace `source` gives at that moment.
 export class Plot {
   constructor(canvas, source, onDrawn) {
     this.canvas = canvas;
+    this.box = canvas.parentElement;
     this.ctx = canvas.getContext("2d", { alpha: false });
     this.source = source;
     this.onDrawn = onDrawn;
-    this.cssWidth = 0;
-    this.deviceWidth = 0;
-    this.deviceHeight = 0;
-    this.exactSize = false;
+    this.ratio = 0;
     this.points = null;
-    this.observe();
-    this.watchPixelRatio();
+    new ResizeObserver(() => this.measure()).observe(this.box);
     window.addEventListener("resize", () => this.measure());
-  }
-
-  observe() {
-    const observer = new ResizeObserver((entries) => {
-      for (const entry of entries) {
-        this.cssWidth = entry.contentRect.width;
-        const device = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
-        if (device) {
-          this.exactSize = true;
-          this.deviceWidth = device.inlineSize;
-          this.deviceHeight = device.blockSize;
-        } else {
-          this.estimate();
-        }
-      }
-      this.redraw();
-    });
-    try {
-      observer.observe(this.canvas, { box: "device-pixel-content-box" });
-    } catch {
-      observer.observe(this.canvas);
-    }
-  }
-
-  // Browsers that cannot tell the device pixels a canvas covers get them
-  // from its CSS size, rounded.
-  estimate() {
-    const rect = this.canvas.getBoundingClientRect();
-    this.cssWidth = rect.width;
-    this.deviceWidth = Math.round(rect.width * window.devicePixelRatio);
-    this.deviceHeight = Math.round(rect.height * window.devicePixelRatio);
-  }
-
-  measure() {
-    if (!this.exactSize) this.estimate();
-    else this.cssWidth = this.canvas.getBoundingClientRect().width;
-    this.redraw();
+    this.watchPixelRatio();
   }
 
   watchPixelRatio() {
@@ -296,16 +260,32 @@ export class Plot {
     }, { once: true });
   }
 
-  // Paints the trace of the game's current state.
-  redraw() {
-    const width = this.deviceWidth;
-    const height = this.deviceHeight;
-    if (width <= 0 || height <= 0 || this.cssWidth <= 0) return;
+  // Lays the canvas on whole device pixels, then repaints.
+  measure() {
+    const dpr = window.devicePixelRatio;
+    const rect = this.box.getBoundingClientRect();
+    if (rect.width <= 0 || rect.height <= 0) return;
+    // In the page's coordinates, which do not move with scrolling.
+    const x = rect.left + window.scrollX;
+    const y = rect.top + window.scrollY;
+    const left = Math.round(x * dpr);
+    const top = Math.round(y * dpr);
+    const width = Math.round((x + rect.width) * dpr) - left;
+    const height = Math.round((y + rect.height) * dpr) - top;
+    const style = this.canvas.style;
+    style.width = `${width / dpr}px`;
+    style.height = `${height / dpr}px`;
     if (this.canvas.width !== width) this.canvas.width = width;
     if (this.canvas.height !== height) this.canvas.height = height;
-    const ratio = (this.cssWidth / OUTER_WIDTH) * window.devicePixelRatio;
+    this.ratio = (rect.width / OUTER_WIDTH) * dpr;
+    this.redraw();
+  }
+
+  // Paints the trace of the game's current state.
+  redraw() {
+    if (this.ratio <= 0 || this.canvas.width <= 0 || this.canvas.height <= 0) return;
     this.points = Float64Array.from(this.source());
-    paintPlot(this.ctx, width, height, ratio, this.points);
+    paintPlot(this.ctx, this.canvas.width, this.canvas.height, this.ratio, this.points);
     this.onDrawn(this.points);
   }
 }

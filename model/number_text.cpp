@@ -12,7 +12,6 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #else
 #include <charconv>
 #include <system_error>

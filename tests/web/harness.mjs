@@ -152,6 +152,17 @@ export class Watch {
     this.attached = new WeakSet();
   }
 
+  // Chromium asks for /favicon.ico at the server's root by itself for a
+  // page that names no icon (the help document); that is not the page's
+  // request, and the root is no part of the site.
+  static browserOwn(url) {
+    try {
+      return new URL(url).pathname === '/favicon.ico';
+    } catch {
+      return false;
+    }
+  }
+
   allowed(url) {
     if (/^(data|blob|about|chrome-error):/.test(url)) return url.startsWith('chrome-error:') ? false : true;
     try {
@@ -165,6 +176,7 @@ export class Watch {
     if (this.attached.has(page)) return page;
     this.attached.add(page);
     page.on('console', (m) => {
+      if (Watch.browserOwn(m.location()?.url ?? '') && /^Failed to load resource/.test(m.text())) return;
       if (m.type() === 'error' || m.type() === 'assert') {
         this.problems.push(`${label} console ${m.type()}: ${m.text()} (${m.location()?.url ?? ''})`);
       }
@@ -174,10 +186,11 @@ export class Watch {
       if (!this.allowed(r.url())) this.problems.push(`${label} requested ${r.url()} (off the server)`);
     });
     page.on('requestfailed', (r) => {
+      if (Watch.browserOwn(r.url())) return;
       this.problems.push(`${label} request failed: ${r.url()} ${r.failure()?.errorText ?? ''}`);
     });
     page.on('response', (r) => {
-      if (r.status() >= 400) this.problems.push(`${label} got HTTP ${r.status()} for ${r.url()}`);
+      if (r.status() >= 400 && !Watch.browserOwn(r.url())) this.problems.push(`${label} got HTTP ${r.status()} for ${r.url()}`);
     });
     return page;
   }
@@ -280,11 +293,17 @@ function installProbe() {
       const boxes = [];
       for (let i = 0; i < 12; ++i) {
         const e = byId(`period${i}`);
+        const core = g.boxText(i);
+        // Long texts (a pasted megabyte) leave the page cut short, with
+        // their length; whether box and core agree is decided here.
+        const cut = (t) => (t.length <= 4096 ? t : `${t.slice(0, 64)}…(${t.length} characters)`);
         boxes.push({
-          value: e.value,
+          value: cut(e.value),
+          same: e.value === core,
+          length: e.value.length,
           shown: !e.hidden && e.getClientRects().length > 0,
           disabled: e.disabled,
-          coreText: g.boxText(i),
+          coreText: cut(core),
           coreVisible: g.boxVisible(i),
           coreEnabled: g.boxEnabled(i),
         });
@@ -310,12 +329,15 @@ function installProbe() {
         };
       }
       const plot = byId('plot');
+      // Values that do not survive the trip out of the page as numbers
+      // (infinities, NaN, -0) travel as text.
+      const exact = (v) => (Number.isFinite(v) && !Object.is(v, -0) ? v : Object.is(v, -0) ? '-0' : String(v));
       return {
         state: {
           waveCount: s.waveCount,
           highFidelity: s.highFidelity,
-          solution: Array.from(s.solution),
-          periodSetting: Array.from(s.periodSetting),
+          solution: Array.from(s.solution, exact),
+          periodSetting: Array.from(s.periodSetting, exact),
         },
         formatted: {
           setting: Array.from(s.periodSetting, (v) => probe.M.formatNumber(v)),
@@ -364,7 +386,13 @@ export async function settled(page) {
   );
 }
 
-export const snapshot = (page) => page.evaluate(() => window.kymoraProbe.snapshot());
+export async function snapshot(page) {
+  const snap = await page.evaluate(() => window.kymoraProbe.snapshot());
+  const number = (v) => (typeof v === 'string' ? Number(v) : v);
+  snap.state.solution = snap.state.solution.map(number);
+  snap.state.periodSetting = snap.state.periodSetting.map(number);
+  return snap;
+}
 
 // Checks that every control the page shows says what the core says: visible
 // boxes hold the core's texts, hidden ones are hidden, enabled and checked
@@ -373,7 +401,10 @@ export function assertPageMatchesCore(assert, snap, where = '') {
   const at = where ? ` (${where})` : '';
   snap.boxes.forEach((b, i) => {
     assert.equal(b.shown, b.coreVisible, `box ${i} shown${at}`);
-    if (b.coreVisible) assert.equal(b.value, b.coreText, `box ${i} text${at}`);
+    if (b.coreVisible) {
+      assert.equal(b.value, b.coreText, `box ${i} text${at}`);
+      assert.ok(b.same, `box ${i} text${at}`);
+    }
     assert.equal(b.disabled, !b.coreEnabled, `box ${i} disabled${at}`);
   });
   snap.arrows.forEach((a, i) => {

@@ -58,9 +58,10 @@ async function shoot(page, ratio, label) {
   const image = decodePng(png);
   assert.equal(image.width, Math.round(clip.width * ratio), 'the screenshot is in device pixels');
   // Where the inside's top-left corner lies, in device pixels of the shot.
+  // The canvas stands on the device pixel its CSS position rounds to.
   const origin = {
-    x: (box.x + border.x - clip.x) * ratio,
-    y: (box.y + border.y - clip.y) * ratio,
+    x: Math.round(box.x * ratio) - clip.x * ratio + border.x * ratio,
+    y: Math.round(box.y * ratio) - clip.y * ratio + border.y * ratio,
   };
   return { image, origin, ratio, background: image.at(0, 0) };
 }
@@ -174,7 +175,10 @@ function checkGraticule(shot, edges) {
     const r = runs(colours).slice(1, -1);  // the ends may be cut short
     const dashes = r.filter((x) => x.c === 'g').map((x) => x.n);
     const gaps = r.filter((x) => x.c === 'f').map((x) => x.n);
-    assert.ok(dashes.length >= 70, `row ${row} is dashed at ratio ${ratio}: ${dashes.length} dashes`);
+    const around = [];
+    for (let yy = y - 2; yy <= y + 2; ++yy) around.push(image.at(edges.left + 3, yy).slice(0, 3).join(','));
+    assert.ok(dashes.length >= 70, `row ${row} is dashed at ratio ${ratio}: ${dashes.length} dashes in the ` +
+      `graticule's grey; the column across it reads ${around.join(' | ')}`);
     assert.equal(mode(dashes), length(4), `dash length of row ${row} at ratio ${ratio}`);
     assert.equal(mode(gaps), length(2), `gap length of row ${row} at ratio ${ratio}`);
   }

@@ -42,21 +42,32 @@ function nativeTraces(states) {
   return lines.map((line) => line.trim().split(/\s+/).map(fromHex));
 }
 
+// The state and the drawn trace, every number as the bits of its float
+// (infinities and NaN do not leave the page as numbers).
 async function capture(label) {
   await settled(page);
   const r = await page.evaluate(() => {
+    const bits = (values) => Array.from(new Uint32Array(Float32Array.from(values).buffer));
     const s = window.kymoraTest.game.state();
     return {
-      state: {
-        waveCount: s.waveCount,
-        highFidelity: s.highFidelity,
-        solution: Array.from(s.solution),
-        periodSetting: Array.from(s.periodSetting),
-      },
-      drawn: Array.from(window.kymoraTest.lastDrawn()),
+      waveCount: s.waveCount,
+      highFidelity: s.highFidelity,
+      solution: bits(s.solution),
+      periodSetting: bits(s.periodSetting),
+      drawn: bits(window.kymoraTest.lastDrawn()),
     };
   });
-  return { label, ...r };
+  const floats = (words) => Array.from(new Float32Array(Uint32Array.from(words).buffer));
+  return {
+    label,
+    state: {
+      waveCount: r.waveCount,
+      highFidelity: r.highFidelity,
+      solution: floats(r.solution),
+      periodSetting: floats(r.periodSetting),
+    },
+    drawn: floats(r.drawn),
+  };
 }
 
 async function press(id) {

@@ -63,15 +63,20 @@ class DeviceGrid {
   covering(width, height) {
     return [this.X(0), this.Y(0), Math.ceil(this.px(width)), Math.ceil(this.py(height))];
   }
-  // A horizontal line of pixels from x0 to x1 (both included) at row y.
-  addRow(path, x0, x1, y) {
+  // A row of the border from x0 to x1 (both included) at row y, covering
+  // every device pixel of the row: the two rows of the border fill its
+  // band whole, so that no pixel of the window's face shows between the
+  // border and the field.
+  addBorderRow(path, x0, x1, y) {
     const left = this.X(x0);
-    path.rect(left, this.Y(y), this.X(x1 + 1) - left, this.length(1));
+    const top = this.Y(y);
+    path.rect(left, top, this.X(x1 + 1) - left, Math.max(1, this.Y(y + 1) - top));
   }
-  // A vertical line of pixels from y0 to y1 (both included) at column x.
-  addColumn(path, x, y0, y1) {
+  // A column of the border from y0 to y1 (both included) at column x.
+  addBorderColumn(path, x, y0, y1) {
+    const left = this.X(x);
     const top = this.Y(y0);
-    path.rect(this.X(x), top, this.length(1), this.Y(y1 + 1) - top);
+    path.rect(left, top, Math.max(1, this.X(x + 1) - left), this.Y(y1 + 1) - top);
   }
 }
 
@@ -166,8 +171,8 @@ function addSegment(path, ax, ay, bx, by, thickness) {
 export function paintPlot(ctx, width, height, ratio, points) {
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   ctx.imageSmoothingEnabled = false;
-  // At some scales the border's lines leave device pixels of its band
-  // uncovered; they show the window's face, as they would behind any frame.
+  // The window's face shows wherever the canvas reaches beyond the border
+  // by a fraction of a pixel.
   ctx.fillStyle = FACE;
   ctx.fillRect(0, 0, width, height);
 
@@ -178,15 +183,15 @@ export function paintPlot(ctx, width, height, ratio, points) {
   const h = OUTER_HEIGHT;
   let path = new Path2D();
   for (let k = 0; k < BORDER; ++k) {
-    outer.addRow(path, 0, w - 2 - k, k);
-    outer.addColumn(path, k, 0, h - 2 - k);
+    outer.addBorderRow(path, 0, w - 2 - k, k);
+    outer.addBorderColumn(path, k, 0, h - 2 - k);
   }
   ctx.fillStyle = SHADOW;
   ctx.fill(path);
   path = new Path2D();
   for (let k = 0; k < BORDER; ++k) {
-    outer.addRow(path, k, w - 1, h - 1 - k);
-    outer.addColumn(path, w - 1 - k, k, h - 1);
+    outer.addBorderRow(path, k, w - 1, h - 1 - k);
+    outer.addBorderColumn(path, w - 1 - k, k, h - 1);
   }
   ctx.fillStyle = LIGHT;
   ctx.fill(path);

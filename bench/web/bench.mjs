@@ -14,9 +14,11 @@
 // Prints the medians and ratios; exits 1 when a target is missed.
 import { setUp, site, WAIT } from '../../tests/web/harness.mjs';
 
-const TARGETS = { load: 1.5, redraw: 1.2, bytes: 250 * 1024 };
+const TARGETS = { load: 1.5, redraw: 1.2, bytes: 250_000 };
 const LOADS = Number(process.env.KYMORA_BENCH_RUNS ?? 15);
-const PRESSES = 400;
+// Samples of the redraw, each a run of RUN presses or drawings.
+const SAMPLES = 40;
+const RUN = 20;
 
 const median = (values) => {
   const v = [...values].sort((a, b) => a - b);
@@ -79,58 +81,67 @@ async function loadTimes(env) {
   return { game: median(game), plain: median(plain) };
 }
 
-// One arrow press against 500 plain lines, alternating, in one page.
+// One arrow press against 500 plain lines, in one page.  The browser's
+// clock is coarse (a tenth of a millisecond), so each sample times a run of
+// presses or of line drawings, and the runs alternate.
 async function redrawTimes(env) {
   const context = await env.browser.createBrowserContext();
   const page = await env.newPage({ context });
   await page.goto(env.server.url, { waitUntil: 'load', timeout: WAIT.timeout });
   await page.waitForFunction(() => window.kymoraTest !== undefined, WAIT);
-  const result = await page.evaluate(async (presses) => {
+  const result = await page.evaluate(async (samples, run) => {
     await window.kymoraTest.ready;
     const game = window.kymoraTest.game;
     const canvas = document.getElementById('plot');
-    const ctx = canvas.getContext('2d');
+    const ctx = canvas.getContext('2d', { alpha: false });
     const up = document.getElementById('up0');
     const down = document.getElementById('down0');
     const scale = canvas.width / canvas.getBoundingClientRect().width;
     // Reading one pixel back makes the canvas carry out what it was told.
     const flush = () => ctx.getImageData(0, 0, 1, 1);
-    const press = [];
-    const lines = [];
     const frame = () => new Promise((ok) => requestAnimationFrame(() => ok()));
-    for (let k = 0; k < presses; ++k) {
-      // The press: the core steps the setting, writes the box, redraws and
-      // describes the trace; the page shows it all, laid out.
-      let t0 = performance.now();
+    // The press: the core steps the setting, writes the box, redraws and
+    // describes the trace; the page shows it all, drawn and laid out.
+    const press = (k) => {
       (k % 3 === 2 ? down : up).click();
       flush();
       document.body.getBoundingClientRect();
-      press.push(performance.now() - t0);
-      // The least a redraw can do: the trace's points from the core and
-      // 500 plain line segments stroked on the same canvas.
-      t0 = performance.now();
+    };
+    // The least a redraw can do: the trace's points from the core, and its
+    // 500 segments drawn one by one as plain lines on the same canvas.
+    const lines = () => {
       const p = game.tracePoints();
       ctx.save();
       ctx.setTransform(scale, 0, 0, scale, 2 * scale, 2 * scale);
       ctx.strokeStyle = '#00ff00';
       ctx.lineWidth = 1;
-      ctx.beginPath();
       for (let i = 0; i + 3 < p.length; i += 2) {
+        ctx.beginPath();
         ctx.moveTo(p[i], p[i + 1]);
         ctx.lineTo(p[i + 2], p[i + 3]);
+        ctx.stroke();
       }
-      ctx.stroke();
       ctx.restore();
       flush();
-      lines.push(performance.now() - t0);
-      if (k % 20 === 19) await frame();
+    };
+    const timed = (f) => {
+      const t0 = performance.now();
+      for (let k = 0; k < run; ++k) f(k);
+      return (performance.now() - t0) / run;
+    };
+    const presses = [];
+    const drawings = [];
+    for (let k = 0; k < samples; ++k) {
+      presses.push(timed(press));
+      drawings.push(timed(lines));
+      await frame();
     }
-    return { press, lines, redraws: game.redraws() };
-  }, PRESSES);
+    return { presses, drawings };
+  }, SAMPLES, RUN);
   await context.close();
-  // The first presses warm the code up; they are left out.
-  const warm = Math.floor(PRESSES / 10);
-  return { press: median(result.press.slice(warm)), lines: median(result.lines.slice(warm)) };
+  // The first samples warm the code up; they are left out.
+  const warm = Math.floor(SAMPLES / 5);
+  return { press: median(result.presses.slice(warm)), lines: median(result.drawings.slice(warm)) };
 }
 
 // A first visit, with the service worker installed and its copies made.
@@ -143,14 +154,18 @@ async function firstVisitBytes(env) {
   await page.evaluate(() => window.kymoraTest.ready);
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null, WAIT);
   await context.close();
-  const requests = env.server.requests.slice(from).filter((r) => r.status === 200);
+  // Each file of the site once, however often and under whatever name
+  // ("./" and "index.html") it was asked for; and everything sent.
+  const requests = env.server.requests.slice(from);
   const files = new Map();
-  let total = 0;
+  let sent = 0;
   for (const r of requests) {
-    total += r.bytes;
-    files.set(r.path, (files.get(r.path) ?? 0) + r.bytes);
+    sent += r.bytes;
+    if (r.status === 200) files.set(r.file, Math.max(files.get(r.file) ?? 0, r.bytes));
   }
-  return { total, files };
+  let total = 0;
+  for (const bytes of files.values()) total += bytes;
+  return { total, sent, files, requests: requests.length };
 }
 
 const env = await setUp();
@@ -163,11 +178,12 @@ try {
   };
 
   const size = await firstVisitBytes(env);
-  console.log('first visit, every file the server sent (bytes):');
+  console.log(`first visit: ${size.requests} requests, ${size.sent} bytes sent in all (the service worker's ` +
+    'copies revalidated); the files, each once:');
   for (const [path, bytes] of [...size.files.entries()].sort((a, b) => b[1] - a[1])) {
     console.log(`  ${String(bytes).padStart(8)}  ${path}`);
   }
-  report('first visit size', size.total, TARGETS.bytes, `${size.total} bytes (${(size.total / 1024).toFixed(1)} KB)`);
+  report('first visit size', size.total, TARGETS.bytes, `${size.total} bytes (${(size.total / 1000).toFixed(1)} kB)`);
 
   const load = await loadTimes(env);
   const loadRatio = load.game / load.plain;

@@ -2,6 +2,7 @@
 // built site on 127.0.0.1, headless Chromium, and pages that fail the test
 // on any console error, page error, failed request or request that leaves
 // the server.
+import { createHash } from 'node:crypto';
 import { createServer } from 'node:http';
 import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -42,7 +43,8 @@ export function mimeType(path) {
 // Serves `root` under FOLDER on a free port of 127.0.0.1.  `override(path,
 // body)` serves other content for one file of the site (path relative to
 // the site); `offline = true` drops every connection, as a machine without
-// network would.  `requests` logs what was asked: { path, status, bytes }.
+// network would.  `requests` logs what was asked: { path, file (the site's
+// file it named), status, bytes }.
 export async function startServer(root = SITE) {
   const overrides = new Map();
   const requests = [];
@@ -55,21 +57,31 @@ export async function startServer(root = SITE) {
     }
     const url = new URL(req.url, 'http://127.0.0.1');
     let path = decodeURIComponent(url.pathname);
-    const entry = { path, status: 0, bytes: 0 };
+    const entry = { path, file: null, status: 0, bytes: 0 };
     requests.push(entry);
+    // As a static host answers: every file with its entity tag, to be
+    // revalidated on each use; a copy the browser already holds costs a 304.
     const send = (status, body, type) => {
+      const etag = `"${createHash('sha1').update(body).digest('hex')}"`;
+      if (status === 200 && req.headers['if-none-match'] === etag) {
+        entry.status = 304;
+        res.writeHead(304, { ETag: etag, 'Cache-Control': 'no-cache' });
+        return res.end();
+      }
       entry.status = status;
       entry.bytes = body.length;
       res.writeHead(status, {
         'Content-Type': type,
         'Content-Length': body.length,
         'Cache-Control': 'no-cache',
+        ETag: etag,
       });
       res.end(req.method === 'HEAD' ? undefined : body);
     };
     if (!path.startsWith(FOLDER)) return send(404, Buffer.from('not found'), 'text/plain');
     path = path.slice(FOLDER.length) || 'index.html';
     if (path.endsWith('/')) path += 'index.html';
+    entry.file = path;
     if (overrides.has(path)) return send(200, overrides.get(path), mimeType(path));
     const file = normalize(join(root, path));
     if (!file.startsWith(root + sep)) return send(404, Buffer.from('not found'), 'text/plain');

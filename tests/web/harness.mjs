@@ -162,6 +162,7 @@ export class Watch {
     this.origin = origin;
     this.problems = [];
     this.attached = new WeakSet();
+    this.muted = new WeakSet();
   }
 
   // Chromium asks for /favicon.ico at the server's root by itself for a
@@ -184,25 +185,34 @@ export class Watch {
     }
   }
 
+  // A page whose trouble is its test's business, not a fault: one with
+  // JavaScript turned off, where Chromium drops the module preloads.
+  mute(page) {
+    this.muted.add(page);
+  }
+
   page(page, label = 'page') {
     if (this.attached.has(page)) return page;
     this.attached.add(page);
+    const problems = { push: (message) => this.muted.has(page) || this.problems.push(message) };
     page.on('console', (m) => {
       if (Watch.browserOwn(m.location()?.url ?? '') && /^Failed to load resource/.test(m.text())) return;
       if (m.type() === 'error' || m.type() === 'assert') {
-        this.problems.push(`${label} console ${m.type()}: ${m.text()} (${m.location()?.url ?? ''})`);
+        problems.push(`${label} console ${m.type()}: ${m.text()} (${m.location()?.url ?? ''})`);
       }
     });
-    page.on('pageerror', (e) => this.problems.push(`${label} error: ${e?.message ?? e}`));
+    page.on('pageerror', (e) => problems.push(`${label} error: ${e?.message ?? e}`));
     page.on('request', (r) => {
-      if (!this.allowed(r.url())) this.problems.push(`${label} requested ${r.url()} (off the server)`);
+      if (!this.allowed(r.url())) problems.push(`${label} requested ${r.url()} (off the server)`);
+      // The page only ever fetches its own files; it posts nothing.
+      if (r.method() !== 'GET' && r.method() !== 'HEAD') problems.push(`${label} sent a ${r.method()} to ${r.url()}`);
     });
     page.on('requestfailed', (r) => {
       if (Watch.browserOwn(r.url())) return;
-      this.problems.push(`${label} request failed: ${r.url()} ${r.failure()?.errorText ?? ''}`);
+      problems.push(`${label} request failed: ${r.url()} ${r.failure()?.errorText ?? ''}`);
     });
     page.on('response', (r) => {
-      if (r.status() >= 400 && !Watch.browserOwn(r.url())) this.problems.push(`${label} got HTTP ${r.status()} for ${r.url()}`);
+      if (r.status() >= 400 && !Watch.browserOwn(r.url())) problems.push(`${label} got HTTP ${r.status()} for ${r.url()}`);
     });
     return page;
   }

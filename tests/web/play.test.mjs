@@ -339,3 +339,80 @@ test('Exit ends the game with a plain message and a way to play again', async ()
   assert.equal(await page.evaluate(() => window.kymoraTest.game.closed()), false);
   env.watch.check();
 });
+
+test('on a phone: the whole window fits the width and the arrows and menus work by touch', async () => {
+  const phone = await env.newPage({
+    viewport: { width: 360, height: 740, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
+  });
+  await openGame(phone, env.server.url);
+  const fit = await phone.evaluate(() => {
+    const r = document.getElementById('window').getBoundingClientRect();
+    const plot = document.getElementById('plot').getBoundingClientRect();
+    return {
+      scroll: document.documentElement.scrollWidth,
+      width: window.innerWidth,
+      left: r.left,
+      right: r.right,
+      aspect: plot.width / plot.height,
+    };
+  });
+  assert.ok(fit.scroll <= fit.width, `no sideways scrolling: ${fit.scroll} > ${fit.width}`);
+  assert.ok(fit.left >= 0 && fit.right <= fit.width, `the window fits: ${fit.left}..${fit.right} of ${fit.width}`);
+  assert.ok(Math.abs(fit.aspect - 513 / 193) < 0.02, `the plot keeps its proportions: ${fit.aspect}`);
+  const tap = async (id) => {
+    const box = await (await phone.$(`#${id}`)).boundingBox();
+    await phone.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+  };
+  await tap('up1');
+  await phone.waitForFunction(() => document.getElementById('period1').value === ' 1', WAIT);
+  await tap('OptionsMenu');
+  await phone.waitForSelector('#AddWaveMenu', { ...WAIT, visible: true });
+  await tap('AddWaveMenu');
+  await phone.waitForFunction(() => window.kymoraTest.game.state().waveCount === 4, WAIT);
+  await settled(phone);
+  assertPageMatchesCore(assert, await snapshot(phone), 'on a phone');
+  await phone.close();
+  env.watch.check();
+});
+
+test('without JavaScript or WebAssembly the page says so plainly', async () => {
+  const noScript = await env.newPage();
+  env.watch.mute(noScript);
+  await noScript.setJavaScriptEnabled(false);
+  await noScript.goto(env.server.url, { waitUntil: 'load', timeout: WAIT.timeout });
+  const text = await noScript.evaluate(() => document.body.innerText);
+  assert.match(text, /JavaScript/, 'a message about JavaScript');
+  assert.equal(await noScript.$eval('#window', (e) => e.getClientRects().length > 0 && getComputedStyle(e).display !== 'none'), false,
+    'no dead game window');
+  await noScript.close();
+
+  const noWasm = await env.newPage();
+  await noWasm.evaluateOnNewDocument(() => {
+    delete window.WebAssembly;
+  });
+  await noWasm.goto(env.server.url, { waitUntil: 'load', timeout: WAIT.timeout });
+  await noWasm.waitForSelector('#unsupported', { ...WAIT, visible: true });
+  assert.match(await noWasm.$eval('#unsupported', (e) => e.innerText), /WebAssembly/);
+  assert.equal(await noWasm.$eval('#window', (e) => e.getClientRects().length > 0), false, 'no dead game window');
+  await noWasm.close();
+  env.watch.check();
+});
+
+test('the page keeps no data and sends nothing: no storage, no cookies, only its own files asked for', async () => {
+  const from = env.server.requests.length;
+  await fresh();
+  await press('up0');
+  await typeInto(1, '4.5');
+  await choose('GAmeMenu', 'ShowSolutionMenu');
+  await choose('OptionsMenu', 'HighFidelityMenu');
+  const kept = await page.evaluate(async () => ({
+    local: localStorage.length,
+    session: sessionStorage.length,
+    cookie: document.cookie,
+    databases: (await indexedDB.databases()).map((d) => d.name),
+  }));
+  assert.deepEqual(kept, { local: 0, session: 0, cookie: '', databases: [] });
+  const asked = env.server.requests.slice(from).filter((r) => r.status !== 200 && r.status !== 304);
+  assert.deepEqual(asked, [], 'every request named a file of the site');
+  env.watch.check();
+});

@@ -85,22 +85,18 @@ std::string Written(const char* buffer, int length, std::size_t size)
     if (length < 0 || static_cast<std::size_t>(length) >= size) return {};
     std::string text(buffer, static_cast<std::size_t>(length));
     const std::string point = LocalePoint();
-    if (point != ".") {
-        const auto at = text.find(point);
-        if (at != std::string::npos) text.replace(at, point.size(), ".");
-    }
-    return text;
+    const auto at = point == "." ? std::string::npos : text.find(point);
+    if (at == std::string::npos) return text;
+    return text.substr(0, at) + "." + text.substr(at + point.size());
 }
 
 // `text` with its "." made the locale's point, for strtof and strtod.
 std::string ForReading(std::string text)
 {
     const std::string point = LocalePoint();
-    if (point != ".") {
-        const auto at = text.find('.');
-        if (at != std::string::npos) text.replace(at, 1, point);
-    }
-    return text;
+    const auto at = point == "." ? std::string::npos : text.find('.');
+    if (at == std::string::npos) return text;
+    return text.substr(0, at) + point + text.substr(at + 1);
 }
 
 // `magnitude` correctly rounded to `digits` significant digits, as

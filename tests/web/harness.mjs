@@ -124,15 +124,21 @@ export async function startServer(root = SITE) {
 
 // Headless Chromium with a profile of its own, which close() removes.  Host
 // names other than 127.0.0.1 resolve to nothing, so the browser cannot
-// reach anything else even should a page try.
-export async function launchBrowser() {
+// reach anything else even should a page try.  With `scale`, the browser's
+// screen has that many device pixels to the CSS pixel, as a real screen
+// does (emulated ratios lay the page out otherwise), and pages keep the
+// window's own viewport.
+export async function launchBrowser({ scale = null } = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'kymora-chromium-'));
+  const screen = scale === null ? [] : [`--force-device-scale-factor=${scale}`, '--window-size=1000,760'];
   const browser = await puppeteer.launch({
     executablePath: CHROMIUM,
     headless: true,
     userDataDir: profile,
     protocolTimeout: 180_000,
+    defaultViewport: scale === null ? undefined : null,
     args: [
+      ...screen,
       '--no-sandbox',
       '--disable-gpu',
       '--disable-quic',
@@ -254,9 +260,9 @@ export class Watch {
 }
 
 // One browser, one server and a watch for a test file.
-export async function setUp({ root = SITE } = {}) {
+export async function setUp({ root = SITE, scale = null } = {}) {
   const server = await startServer(root);
-  const browser = await launchBrowser();
+  const browser = await launchBrowser({ scale });
   const watch = new Watch(server.origin).browser(browser);
   return {
     server,
@@ -264,7 +270,7 @@ export async function setUp({ root = SITE } = {}) {
     watch,
     // A fresh page in a browser context of its own (own caches, own service
     // workers), watched.
-    async newPage({ context = null, viewport = { width: 1000, height: 760, deviceScaleFactor: 1 } } = {}) {
+    async newPage({ context = null, viewport = scale === null ? { width: 1000, height: 760, deviceScaleFactor: 1 } : null } = {}) {
       const ctx = context ?? (await browser.createBrowserContext());
       const page = await ctx.newPage();
       watch.page(page);

@@ -2,7 +2,7 @@
 // checked: the field whole and reaching its border, the graticule's dashed
 // lines dashed and sharp, the trace inside the field where the core puts
 // it, and a solved game's trace flat on the centre row.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { openGame, settled, setUp, snapshot, WAIT } from './harness.mjs';
@@ -18,15 +18,6 @@ const DASHED_ROWS = [32, 64, 128, 160];
 const SOLID_ROW = 96;
 const SOLID_COLUMN = 256;
 
-let env;
-
-before(async () => {
-  env = await setUp();
-});
-
-after(async () => {
-  await env?.tearDown();
-});
 
 const near = (p, c, tolerance = 3) => Math.abs(p[0] - c[0]) <= tolerance && Math.abs(p[1] - c[1]) <= tolerance && Math.abs(p[2] - c[2]) <= tolerance;
 // How much of the bright trace green a pixel holds over the field or the graticule.
@@ -207,9 +198,20 @@ async function solve(page) {
   await settled(page);
 }
 
+// Each ratio in a browser whose screen has that ratio.
 for (const ratio of [1, 1.25, 1.5, 2, 3]) {
   test(`the plot's pixels at device pixel ratio ${ratio}`, async () => {
-    const page = await env.newPage({ viewport: { width: 1000, height: 760, deviceScaleFactor: ratio } });
+    const env = await setUp({ scale: ratio });
+    try {
+      await checkPlot(env, ratio);
+    } finally {
+      await env.tearDown();
+    }
+  });
+}
+
+async function checkPlot(env, ratio) {
+    const page = await env.newPage();
     await openGame(page, env.server.url);
     assert.equal(await page.evaluate(() => window.devicePixelRatio), ratio);
     // The canvas is backed by whole device pixels.
@@ -280,5 +282,4 @@ for (const ratio of [1, 1.25, 1.5, 2, 3]) {
     assert.ok(columns.size >= width - 2, `the flat trace spans the field: ${columns.size} of ${width} columns`);
     await page.close();
     env.watch.check();
-  });
 }

@@ -77,37 +77,39 @@ val FloatArray(const float* values, std::size_t count)
 
 class WebGame final : private FormControls {
 public:
-    WebGame() = default;
+    WebGame() { flow_.emplace(static_cast<FormControls&>(*this)); }
     WebGame(const WebGame&) = delete;
     WebGame& operator=(const WebGame&) = delete;
 
-    // The load sequence.  The plot size is that of the desktop plot's
-    // inside; any other size the page names is taken when it is a real one.
+    // The load sequence, on a form as it is before its first load: loading
+    // again starts afresh, as a page loaded anew does (only the counters go
+    // on counting).  The plot size is that of the desktop plot's inside; any
+    // other size the page names is taken when it is a real one.
     void load(double plotWidth, double plotHeight)
     {
         UsePlotSize(plotWidth, plotHeight);
-        flow_.Form_Load();
+        NewForm().Form_Load();
     }
     void loadSeeded(double seed)
     {
         const double whole = std::isfinite(seed) ? std::fabs(std::trunc(seed)) : 0.0;
-        flow_.Form_Load(SeededDraw(static_cast<std::uint64_t>(std::fmod(whole, 18446744073709551616.0))));
+        NewForm().Form_Load(SeededDraw(static_cast<std::uint64_t>(std::fmod(whole, 18446744073709551616.0))));
     }
 
-    void Timer1_Timer() { flow_.Timer1_Timer(); }
-    void NewGameMenu_Click() { flow_.NewGameMenu_Click(); }
-    void ShowSolutionMenu_Click() { flow_.ShowSolutionMenu_Click(); }
-    void ExitMenu_Click() { flow_.ExitMenu_Click(); }
-    void AddWaveMenu_Click() { flow_.AddWaveMenu_Click(); }
-    void RemoveWaveMenu_Click() { flow_.RemoveWaveMenu_Click(); }
-    void HighFidelityMenu_Click() { flow_.HighFidelityMenu_Click(); }
+    void Timer1_Timer() { flow_->Timer1_Timer(); }
+    void NewGameMenu_Click() { flow_->NewGameMenu_Click(); }
+    void ShowSolutionMenu_Click() { flow_->ShowSolutionMenu_Click(); }
+    void ExitMenu_Click() { flow_->ExitMenu_Click(); }
+    void AddWaveMenu_Click() { flow_->AddWaveMenu_Click(); }
+    void RemoveWaveMenu_Click() { flow_->RemoveWaveMenu_Click(); }
+    void HighFidelityMenu_Click() { flow_->HighFidelityMenu_Click(); }
     void Up_Click(double index)
     {
-        if (const auto i = Index(index, kMaxWaves)) flow_.Up_Click(*i);
+        if (const auto i = Index(index, kMaxWaves)) flow_->Up_Click(*i);
     }
     void Down_Click(double index)
     {
-        if (const auto i = Index(index, kMaxWaves)) flow_.Down_Click(*i);
+        if (const auto i = Index(index, kMaxWaves)) flow_->Down_Click(*i);
     }
 
     // The player typed into setting box `index`, which now holds `text`:
@@ -148,7 +150,7 @@ public:
         const auto item = ItemNamed(name);
         return item && menuChecked_[At(*item)];
     }
-    std::string description() const { return flow_.Description(); }
+    std::string description() const { return flow_->Description(); }
     bool closed() const { return closed_; }
     bool timerEnabled() const { return timerEnabled_; }
     double redraws() const { return static_cast<double>(redraws_); }
@@ -160,7 +162,7 @@ public:
     // ComputeTrace gives them for the plot.
     val tracePoints() const
     {
-        const Trace trace = ComputeTrace(flow_.State(), plot_.width, plot_.height);
+        const Trace trace = ComputeTrace(flow_->State(), plot_.width, plot_.height);
         std::array<float, 2 + 2 * TraceSamples> numbers{};
         numbers[0] = trace.start.x;
         numbers[1] = trace.start.y;
@@ -175,7 +177,7 @@ public:
     // settings of all six waves.
     val state() const
     {
-        const PuzzleState& s = flow_.State();
+        const PuzzleState& s = flow_->State();
         val result = val::object();
         result.set("waveCount", static_cast<int>(s.waveCount));
         result.set("highFidelity", s.highFidelity);
@@ -196,6 +198,17 @@ private:
         bool enabled = true;
     };
 
+    GameFlow& NewForm()
+    {
+        boxes_ = {};
+        arrowsVisible_ = {};
+        menuEnabled_ = {true, true, true};
+        menuChecked_ = {};
+        timerEnabled_ = true;
+        closed_ = false;
+        return flow_.emplace(static_cast<FormControls&>(*this));
+    }
+
     void UsePlotSize(double width, double height)
     {
         const auto real = [](double v) { return std::isfinite(v) && v >= 1.0 && v <= 1e6; };
@@ -210,7 +223,7 @@ private:
     {
         if (i < 0 || i >= kPeriodBoxes || boxes_[At(i)].text == text) return;
         boxes_[At(i)].text = text;
-        flow_.period_Change(i);
+        flow_->period_Change(i);
     }
     void SetBoxVisible(int i, bool visible) override
     {
@@ -242,7 +255,7 @@ private:
     bool closed_ = false;
     std::uint64_t redraws_ = 0;
     std::uint64_t descriptions_ = 0;
-    GameFlow flow_{*this};
+    std::optional<GameFlow> flow_;  // made anew by each load
 };
 
 // --- The form's words and number text, for the page ----------------------------

@@ -79,6 +79,27 @@ test('the seeded load sequence: three waves, settings at 0, the solution row hid
   });
 });
 
+test('loading again starts from a fresh form, whatever the last game left on it', () => {
+  withGame((fresh) => {
+    fresh.loadSeeded(7);
+    withGame((played) => {
+      played.loadSeeded(1);
+      for (let k = 0; k < 3; k++) played.AddWaveMenu_Click();  // six waves: Add Wave disabled
+      played.HighFidelityMenu_Click();
+      played.ShowSolutionMenu_Click();
+      played.type(5, '3.5');
+      played.Timer1_Timer();
+      played.ExitMenu_Click();
+      const descriptions = played.descriptions();
+      played.loadSeeded(7);
+      const { redraws: _r, descriptions: _d, ...again } = snapshot(played);
+      const { redraws: _fr, descriptions: _fd, ...first } = snapshot(fresh);
+      assert.deepEqual(again, first);
+      assert.equal(played.descriptions(), descriptions + 1, 'the new game is described, the counter goes on');
+    });
+  });
+});
+
 test('typing raises the change handler only when the text changes, and only in a setting box', () => {
   withGame((game) => {
     game.loadSeeded(3);

@@ -42,6 +42,9 @@ async function start() {
     rejectReady(new Error("no WebAssembly"));
     return;
   }
+  // While the core loads, the canvas gets its 2D context ready: the
+  // first one of a page takes a while to make.
+  byId("plot").getContext("2d", { alpha: false });
   let M;
   try {
     const { default: createKymora } = await import("./kymora.js");
@@ -87,13 +90,7 @@ function buildForm(M, game) {
   let firstDrawn = false;
   let lastRedraws = -1;
   let lastDescriptions = -1;
-  const plot = new Plot(plotCanvas, () => game.tracePoints(), (points) => {
-    hook.lastDrawn = points;
-    if (!firstDrawn) {
-      firstDrawn = true;
-      resolveReady();
-    }
-  });
+  let plot = null;
 
   // --- What the core says, shown ----------------------------------------------
   const menuItem = {
@@ -127,7 +124,7 @@ function buildForm(M, game) {
     menuItem.HighFidelity.setAttribute("aria-checked", String(game.menuChecked("HighFidelity")));
 
     const redraws = game.redraws();
-    if (redraws !== lastRedraws) {
+    if (redraws !== lastRedraws && plot) {
       lastRedraws = redraws;
       plot.redraw();
     }
@@ -255,6 +252,15 @@ function buildForm(M, game) {
   else game.load(INSIDE_WIDTH, INSIDE_HEIGHT);
   byId("window").classList.remove("loading");
   render();
+  // The plot draws the game's trace from now on, the first one at once.
+  plot = new Plot(plotCanvas, () => game.tracePoints(), (points) => {
+    hook.lastDrawn = points;
+    if (!firstDrawn) {
+      firstDrawn = true;
+      resolveReady();
+    }
+  });
+  lastRedraws = game.redraws();
   window.setTimeout(handle(() => game.Timer1_Timer()), TIMER1_INTERVAL_MS);
 
   window.addEventListener("load", registerServiceWorker);

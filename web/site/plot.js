@@ -285,7 +285,10 @@ export class Plot {
     this.surface = null;
     this.surfaceRatio = 0;
     this.background = null;
+    // The first paint comes at once rather than with the first resize
+    // notification, a frame later.
     new ResizeObserver(() => this.measure()).observe(this.box);
+    this.measure();
     window.addEventListener("resize", () => this.measure());
     this.watchPixelRatio();
   }

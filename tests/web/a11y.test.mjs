@@ -178,6 +178,22 @@ test('the arrows and boxes work from the keyboard', async () => {
   for (const id of ['up0', 'down0', 'period1', 'up1', 'down1', 'period2']) {
     assert.ok(reached.includes(id), `Tab reaches ${id} (reached ${reached.join(', ')})`);
   }
+  // A menu command from the keyboard while typing: the focus goes back to
+  // the box, and the box the command rewrote shows the new text.
+  await page.focus('#period1');
+  await page.keyboard.down('Control');
+  await page.keyboard.press('a');
+  await page.keyboard.up('Control');
+  await page.keyboard.type('7.5');
+  await page.waitForFunction(() => window.kymoraTest.game.boxText(1) === '7.5', WAIT);
+  const t = await texts();
+  await alt(mnemonic(t.GAmeMenu));
+  await waitFocus('NewGameMenu');
+  await page.keyboard.press(mnemonic(t.NewGameMenu));
+  await page.waitForFunction(() => window.kymoraTest.game.boxText(1) === ' 0', WAIT);
+  await waitFocus('period1');
+  await settled(page);
+  assert.equal(await page.$eval('#period1', (e) => e.value), ' 0', 'the focused box shows what New Game wrote');
   env.watch.check();
 });
 

@@ -1,10 +1,21 @@
 #include "model/number_text.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+
+// The desktop converts with the C++ library's to_chars and from_chars.  The
+// web build's C++ library has neither for floating point; it defines
+// KYMORA_NUMBER_TEXT_C_LIBRARY and converts with the C library's snprintf,
+// strtof and strtod instead, with exactly the same results.
+#ifdef KYMORA_NUMBER_TEXT_C_LIBRARY
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#else
+#include <charconv>
 #include <system_error>
+#endif
 
 namespace kymora {
 namespace {
@@ -50,6 +61,146 @@ long long LeadingExponent(std::string_view intDigits, std::string_view fracDigit
     return -static_cast<long long>(firstFrac) - 1 + exponent;
 }
 
+// The conversions themselves.  EveryDigit writes the shortest scientific
+// text that reads back as the float, and of several such the nearest;
+// SevenDigits writes it as printf's "%.7g" does.  ReadDecimal reads a plain
+// decimal number ("12.5e-3": digits, at most one point, an exponent without
+// "+"), correctly rounded; a number beyond the double range is out of range.
+enum class ReadResult { Ok, OutOfRange, Invalid };
+
+#ifdef KYMORA_NUMBER_TEXT_C_LIBRARY
+
+// The C library writes and reads the locale's decimal point.  The web build
+// has only the "C" locale, whose point is "."; the two below keep the
+// conversions right under any other locale as well.
+std::string LocalePoint()
+{
+    const char* point = std::localeconv()->decimal_point;
+    return point != nullptr && point[0] != '\0' ? std::string(point) : std::string(".");
+}
+
+// What snprintf wrote into `buffer`, with the locale's point made ".".
+std::string Written(const char* buffer, int length, std::size_t size)
+{
+    if (length < 0 || static_cast<std::size_t>(length) >= size) return {};
+    std::string text(buffer, static_cast<std::size_t>(length));
+    const std::string point = LocalePoint();
+    const auto at = point == "." ? std::string::npos : text.find(point);
+    if (at == std::string::npos) return text;
+    return text.substr(0, at) + "." + text.substr(at + point.size());
+}
+
+// `text` with its "." made the locale's point, for strtof and strtod.
+std::string ForReading(std::string text)
+{
+    const std::string point = LocalePoint();
+    const auto at = point == "." ? std::string::npos : text.find('.');
+    if (at == std::string::npos) return text;
+    return text.substr(0, at) + point + text.substr(at + 1);
+}
+
+// `magnitude` correctly rounded to `digits` significant digits, as
+// "1.25e+07".
+std::string Scientific(float magnitude, int digits)
+{
+    char buffer[48];
+    const int length = std::snprintf(buffer, sizeof buffer, "%.*e", digits - 1, static_cast<double>(magnitude));
+    return Written(buffer, length, sizeof buffer);
+}
+
+// The decimal `mantissa` × 10^`exponent` in the same form, trailing zeros
+// of the mantissa dropped.
+std::string Scientific(std::uint64_t mantissa, int exponent)
+{
+    std::string digits = std::to_string(mantissa);
+    exponent += static_cast<int>(digits.size()) - 1;
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    std::string text(1, digits[0]);
+    if (digits.size() > 1) text.append(".").append(digits, 1);
+    text.append(exponent < 0 ? "e-" : "e+");
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    if (magnitude < 10) text.push_back('0');
+    return text.append(std::to_string(magnitude));
+}
+
+float ReadFloat(const std::string& scientific) { return std::strtof(ForReading(scientific).c_str(), nullptr); }
+
+// For each length, the correctly rounded text is the nearest decimal of that
+// length; the first length at which it reads back is the shortest.  When it
+// does not read back, the one decimal of that length on the other side of
+// the value still may: the float's neighbours need not lie equally far off
+// on both sides (below a power of two the lower one is half as far).  Any
+// other decimal of that length lies further off than these two.
+std::string EveryDigit(float magnitude)
+{
+    std::uint64_t lowest = 1;  // the smallest mantissa of `digits` digits
+    for (int digits = 1; digits <= std::numeric_limits<float>::max_digits10; ++digits, lowest *= 10) {
+        const std::string rounded = Scientific(magnitude, digits);
+        const auto e = rounded.find('e');
+        if (e == std::string::npos) return {};
+        // The digits as a whole number and the exponent of the last one.
+        std::uint64_t mantissa = 0;
+        for (std::size_t at = 0; at < e; ++at) {
+            if (IsDigit(rounded[at])) mantissa = mantissa * 10 + static_cast<std::uint64_t>(rounded[at] - '0');
+        }
+        const int exponent = std::atoi(rounded.c_str() + e + 1) - (digits - 1);
+        const float back = ReadFloat(rounded);
+        if (back == magnitude) return Scientific(mantissa, exponent);
+        // Below 1.00 × 10^k the next decimal of this length is 9.99 × 10^(k-1).
+        const bool belowPower = back > magnitude && mantissa == lowest;
+        const std::uint64_t other = back < magnitude ? mantissa + 1 : belowPower ? lowest * 10 - 1 : mantissa - 1;
+        std::string text = Scientific(other, belowPower ? exponent - 1 : exponent);
+        if (ReadFloat(text) == magnitude) return text;
+    }
+    return {};  // nine digits always read back
+}
+
+std::string SevenDigits(float magnitude)
+{
+    char buffer[48];
+    const int length = std::snprintf(buffer, sizeof buffer, "%.7g", static_cast<double>(magnitude));
+    return Written(buffer, length, sizeof buffer);
+}
+
+// strtod rounds correctly, as from_chars does, and gives an infinity or zero
+// where from_chars finds the number out of range.
+ReadResult ReadDecimal(const std::string& number, double& value)
+{
+    const double read = std::strtod(ForReading(number).c_str(), nullptr);
+    const bool zeroDigits = number.find_first_of("123456789") >= number.find('e');
+    if (std::isinf(read) || (read == 0.0 && !zeroDigits)) return ReadResult::OutOfRange;
+    value = read;
+    return ReadResult::Ok;
+}
+
+#else
+
+std::string Written(const char* buffer, std::to_chars_result result)
+{
+    return result.ec == std::errc{} ? std::string(buffer, static_cast<std::size_t>(result.ptr - buffer)) : std::string();
+}
+
+std::string EveryDigit(float magnitude)
+{
+    char buffer[48];
+    return Written(buffer, std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific));
+}
+
+std::string SevenDigits(float magnitude)
+{
+    char buffer[48];
+    return Written(buffer, std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::general, 7));
+}
+
+ReadResult ReadDecimal(const std::string& number, double& value)
+{
+    const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (result.ec == std::errc::result_out_of_range) return ReadResult::OutOfRange;
+    return result.ec == std::errc{} ? ReadResult::Ok : ReadResult::Invalid;
+}
+
+#endif
+
 }  // namespace
 
 std::string FormatNumber(float v)
@@ -68,11 +219,8 @@ std::string FormatNumber(float v)
     // 9.999999E-39).  Both get every digit the float needs, which reads back
     // exactly.
     const bool everyDigit = magnitude >= 1e7f || (magnitude > 0.0f && magnitude < std::numeric_limits<float>::min());
-    char buffer[48];
-    const auto [end, error] =
-        everyDigit ? std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific)
-                   : std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::general, 7);
-    std::string_view digits(buffer, error == std::errc{} ? static_cast<std::size_t>(end - buffer) : 0);
+    const std::string written = everyDigit ? EveryDigit(magnitude) : SevenDigits(magnitude);
+    std::string_view digits(written);
     if (digits.size() > 1 && digits[0] == '0' && digits[1] == '.') digits.remove_prefix(1);
     for (char c : digits) text.push_back(c == 'e' ? 'E' : c);
     return text;
@@ -123,7 +271,7 @@ double ParseNumber(std::string_view text)
         }
     }
 
-    // from_chars takes no "+" and wants a digit before the point.
+    // The number as ReadDecimal takes it: no "+", a digit before the point.
     std::string number;
     number.reserve(intDigits.size() + fracDigits.size() + exponentText.size() + 4);
     number.append(intDigits.empty() ? std::string_view("0") : intDigits);
@@ -134,9 +282,8 @@ double ParseNumber(std::string_view text)
     }
 
     double value = 0.0;
-    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-    (void)end;
-    if (error == std::errc::result_out_of_range) {
+    const ReadResult read = ReadDecimal(number, value);
+    if (read == ReadResult::OutOfRange) {
         // Saturating read of the exponent: enough to tell which side we fell off.
         long long exponent = 0;
         const bool exponentNegative = !exponentText.empty() && exponentText[0] == '-';
@@ -145,7 +292,7 @@ double ParseNumber(std::string_view text)
         }
         if (exponentNegative) exponent = -exponent;
         value = LeadingExponent(intDigits, fracDigits, exponent) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-    } else if (error != std::errc{}) {
+    } else if (read == ReadResult::Invalid) {
         value = 0.0;
     }
     return negative ? -value : value;

@@ -4,20 +4,13 @@
 #include <QLabel>
 #include <QString>
 
-// The author, e-mail address and web address are build settings.
-#ifndef KYMORA_AUTHOR
-#error "KYMORA_AUTHOR must be defined by the build"
-#endif
-#ifndef KYMORA_EMAIL
-#error "KYMORA_EMAIL must be defined by the build"
-#endif
-#ifndef KYMORA_WEBSITE
-#error "KYMORA_WEBSITE must be defined by the build"
-#endif
+#include "ui/about_text.h"
 
 namespace kymora {
 
 namespace {
+
+QString Text(const char* text) { return QString::fromUtf8(text); }
 
 // A static, word-wrapping, left-aligned line of text at a fixed place.  What
 // does not fit inside the label's rectangle is cut off.
@@ -41,7 +34,7 @@ AboutKymora::AboutKymora()
                            Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("AboutKymora"));
-    setWindowTitle(QStringLiteral("About Kymora"));
+    setWindowTitle(Text(about_text::kTitle));
     setWindowModality(Qt::ApplicationModal);
     setFocusPolicy(Qt::NoFocus);
     setSizeGripEnabled(false);
@@ -56,15 +49,12 @@ AboutKymora::AboutKymora()
     setFont(font);
 
     // Top to bottom; the gap between the three pairs of lines is 15 pixels.
-    Label2 = MakeLabel(this, 64, 16, 177, 17, QStringLiteral("Kymora version 1.1"));
-    Label1 = MakeLabel(this, 40, 32, 217, 17,
-                       QStringLiteral("a freeware game written by ") + QStringLiteral(KYMORA_AUTHOR) +
-                           QStringLiteral("."));
-    Label4 = MakeLabel(this, 32, 64, 201, 17, QStringLiteral("Any comments or bug reports can be sent"));
-    Label3 = MakeLabel(this, 64, 80, 145, 17, QStringLiteral("to ") + QStringLiteral(KYMORA_EMAIL));
-    Label6 = MakeLabel(this, 40, 112, 169, 17, QStringLiteral("Check out ") + QStringLiteral(KYMORA_WEBSITE));
-    Label5 = MakeLabel(this, 24, 128, 233, 25,
-                       QStringLiteral("for other games, short stories and merchandise."));
+    Label2 = MakeLabel(this, 64, 16, 177, 17, Text(about_text::kVersionLine));
+    Label1 = MakeLabel(this, 40, 32, 217, 17, Text(about_text::kAuthorLine));
+    Label4 = MakeLabel(this, 32, 64, 201, 17, Text(about_text::kCommentsLine));
+    Label3 = MakeLabel(this, 64, 80, 145, 17, Text(about_text::kEmailLine));
+    Label6 = MakeLabel(this, 40, 112, 169, 17, Text(about_text::kWebsiteLine));
+    Label5 = MakeLabel(this, 24, 128, 233, 25, Text(about_text::kGamesLine));
 
     Label1->setObjectName(QStringLiteral("Label1"));
     Label2->setObjectName(QStringLiteral("Label2"));

@@ -1,0 +1,201 @@
+// The web build's performance figures, each a ratio against a baseline
+// measured in the same headless Chromium run:
+//   - load: navigation to the first drawn trace, over loading the same page
+//     without the game (index.html with its scripts taken out);
+//   - redraw: one arrow press (the core's step, the redraw and the trace put
+//     in words, the page brought up to date), over drawing the trace's 500
+//     segments as plain lines on the same canvas;
+//   - size: the bytes of every file a first visit loads, the service
+//     worker's own copies included, before compression.
+//
+//   node bench/web/bench.mjs        (KYMORA_WEB_SITE: the built site,
+//                                    KYMORA_BENCH_RUNS: page loads per side)
+//
+// Prints the medians and ratios; exits 1 when a target is missed.
+import { setUp, site, WAIT } from '../../tests/web/harness.mjs';
+
+const TARGETS = { load: 1.5, redraw: 1.2, bytes: 250_000 };
+const LOADS = Number(process.env.KYMORA_BENCH_RUNS ?? 15);
+// Samples of the redraw, each a run of RUN presses or drawings.
+const SAMPLES = 40;
+const RUN = 20;
+
+const median = (values) => {
+  const v = [...values].sort((a, b) => a - b);
+  return v.length % 2 ? v[(v.length - 1) / 2] : (v[v.length / 2 - 1] + v[v.length / 2]) / 2;
+};
+const ms = (v) => `${v.toFixed(2)} ms`;
+
+// The same page without the game: no module scripts, nothing preloaded for
+// them.  Its stylesheet, icons and markup load as the game's do.
+function baselinePage() {
+  const html = site('index.html').toString('utf8');
+  const stripped = html
+    .replace(/<script\b[^>]*type="module"[^>]*>[\s\S]*?<\/script>/g, '')
+    .replace(/<link\b[^>]*rel="modulepreload"[^>]*>/g, '');
+  if (stripped === html || /main\.js|kymora\.js/.test(stripped)) {
+    throw new Error('could not take the game out of index.html');
+  }
+  return stripped;
+}
+
+async function loadTimes(env) {
+  env.server.override('baseline.html', baselinePage());
+  const game = [];
+  const plain = [];
+  for (let run = 0; run < LOADS; ++run) {
+    for (const side of run % 2 ? ['plain', 'game'] : ['game', 'plain']) {
+      // Each load is a first visit: a context of its own, nothing cached.
+      const context = await env.browser.createBrowserContext();
+      const page = await env.newPage({ context });
+      if (side === 'game') {
+        // Notes the moment the page's ready promise resolves: right after
+        // its first trace is drawn.
+        await page.evaluateOnNewDocument(() => {
+          let hook;
+          Object.defineProperty(window, 'kymoraTest', {
+            configurable: true,
+            get: () => hook,
+            set: (value) => {
+              hook = value;
+              value.ready.then(() => {
+                window.kymoraBenchFirstDrawn = performance.now();
+              });
+            },
+          });
+        });
+        await page.goto(env.server.url, { waitUntil: 'load', timeout: WAIT.timeout });
+        await page.waitForFunction(() => window.kymoraTest !== undefined, WAIT);
+        // The moment the first trace was drawn, from the start of navigation.
+        game.push(await page.evaluate(async () => {
+          await window.kymoraTest.ready;
+          return window.kymoraBenchFirstDrawn;
+        }));
+      } else {
+        await page.goto(new URL('baseline.html', env.server.url).href, { waitUntil: 'load', timeout: WAIT.timeout });
+        plain.push(await page.evaluate(() => performance.getEntriesByType('navigation')[0].loadEventEnd));
+      }
+      await context.close();
+    }
+  }
+  return { game: median(game), plain: median(plain) };
+}
+
+// One arrow press against 500 plain lines, in one page.  The browser's
+// clock is coarse (a tenth of a millisecond), so each sample times a run of
+// presses or of line drawings, and the runs alternate.
+async function redrawTimes(env) {
+  const context = await env.browser.createBrowserContext();
+  const page = await env.newPage({ context });
+  await page.goto(env.server.url, { waitUntil: 'load', timeout: WAIT.timeout });
+  await page.waitForFunction(() => window.kymoraTest !== undefined, WAIT);
+  const result = await page.evaluate(async (samples, run) => {
+    await window.kymoraTest.ready;
+    const game = window.kymoraTest.game;
+    const canvas = document.getElementById('plot');
+    const ctx = canvas.getContext('2d', { alpha: false });
+    const up = document.getElementById('up0');
+    const down = document.getElementById('down0');
+    const scale = canvas.width / canvas.getBoundingClientRect().width;
+    // Reading one pixel back makes the canvas carry out what it was told.
+    const flush = () => ctx.getImageData(0, 0, 1, 1);
+    const frame = () => new Promise((ok) => requestAnimationFrame(() => ok()));
+    // The press: the core steps the setting, writes the box, redraws and
+    // describes the trace; the page shows it all, drawn and laid out.
+    const press = (k) => {
+      (k % 3 === 2 ? down : up).click();
+      flush();
+      document.body.getBoundingClientRect();
+    };
+    // The least a redraw can do: the trace's points from the core, and its
+    // 500 segments drawn one by one as plain lines on the same canvas.
+    const lines = () => {
+      const p = game.tracePoints();
+      ctx.save();
+      ctx.setTransform(scale, 0, 0, scale, 2 * scale, 2 * scale);
+      ctx.strokeStyle = '#00ff00';
+      ctx.lineWidth = 1;
+      for (let i = 0; i + 3 < p.length; i += 2) {
+        ctx.beginPath();
+        ctx.moveTo(p[i], p[i + 1]);
+        ctx.lineTo(p[i + 2], p[i + 3]);
+        ctx.stroke();
+      }
+      ctx.restore();
+      flush();
+    };
+    const timed = (f) => {
+      const t0 = performance.now();
+      for (let k = 0; k < run; ++k) f(k);
+      return (performance.now() - t0) / run;
+    };
+    const presses = [];
+    const drawings = [];
+    for (let k = 0; k < samples; ++k) {
+      presses.push(timed(press));
+      drawings.push(timed(lines));
+      await frame();
+    }
+    return { presses, drawings };
+  }, SAMPLES, RUN);
+  await context.close();
+  // The first samples warm the code up; they are left out.
+  const warm = Math.floor(SAMPLES / 5);
+  return { press: median(result.presses.slice(warm)), lines: median(result.drawings.slice(warm)) };
+}
+
+// A first visit, with the service worker installed and its copies made.
+async function firstVisitBytes(env) {
+  const context = await env.browser.createBrowserContext();
+  const page = await env.newPage({ context });
+  const from = env.server.requests.length;
+  await page.goto(env.server.url, { waitUntil: 'load', timeout: WAIT.timeout });
+  await page.waitForFunction(() => window.kymoraTest !== undefined, WAIT);
+  await page.evaluate(() => window.kymoraTest.ready);
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, WAIT);
+  await context.close();
+  // Each file of the site once, however often and under whatever name
+  // ("./" and "index.html") it was asked for; and everything sent.
+  const requests = env.server.requests.slice(from);
+  const files = new Map();
+  let sent = 0;
+  for (const r of requests) {
+    sent += r.bytes;
+    if (r.status === 200) files.set(r.file, Math.max(files.get(r.file) ?? 0, r.bytes));
+  }
+  let total = 0;
+  for (const bytes of files.values()) total += bytes;
+  return { total, sent, files, requests: requests.length };
+}
+
+const env = await setUp();
+let missed = false;
+try {
+  const report = (name, value, target, text) => {
+    const ok = value <= target;
+    missed ||= !ok;
+    console.log(`${name}: ${text} ${ok ? 'ok' : 'MISSED'} (target <= ${target})`);
+  };
+
+  const size = await firstVisitBytes(env);
+  console.log(`first visit: ${size.requests} requests, ${size.sent} bytes sent in all (the service worker's ` +
+    'copies revalidated); the files, each once:');
+  for (const [path, bytes] of [...size.files.entries()].sort((a, b) => b[1] - a[1])) {
+    console.log(`  ${String(bytes).padStart(8)}  ${path}`);
+  }
+  report('first visit size', size.total, TARGETS.bytes, `${size.total} bytes (${(size.total / 1000).toFixed(1)} kB)`);
+
+  const load = await loadTimes(env);
+  const loadRatio = load.game / load.plain;
+  report('load ratio', Number(loadRatio.toFixed(3)), TARGETS.load,
+    `navigation to first trace ${ms(load.game)} / page without the game ${ms(load.plain)} = ${loadRatio.toFixed(2)}`);
+
+  const redraw = await redrawTimes(env);
+  const redrawRatio = redraw.press / redraw.lines;
+  report('redraw ratio', Number(redrawRatio.toFixed(3)), TARGETS.redraw,
+    `arrow press ${ms(redraw.press)} / 500 plain lines ${ms(redraw.lines)} = ${redrawRatio.toFixed(2)}`);
+  env.watch.check();
+} finally {
+  await env.tearDown();
+}
+process.exitCode = missed ? 1 : 0;

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The game in the browser.
+#
+#   scripts/web.sh build   build the site into build-web/site/ with emscripten
+#   scripts/web.sh serve   build it, then serve it on http://127.0.0.1:8000/
+#                          until interrupted
+#   scripts/web.sh test    build it and run the web build's tests
+#
+# The site is a folder of static files: copy build-web/site/ to any folder
+# of any static web host.  Needs emscripten, node and python3 (serve).
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+site="$root/build-web/site"
+port=${KYMORA_WEB_PORT:-8000}
+# emscripten's tools load acorn from Debian's node modules folder.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+
+build() {
+    (cd "$root" && cmake --preset web && cmake --build --preset web)
+}
+
+case "${1:-}" in
+build)
+    build
+    echo "The site is in $site"
+    ;;
+serve)
+    build
+    echo "Serving the game on http://127.0.0.1:$port/ (Ctrl+C stops)"
+    exec python3 -m http.server --bind 127.0.0.1 "$port" --directory "$site"
+    ;;
+test)
+    build
+    (cd "$root" && ctest --preset web)
+    ;;
+*)
+    echo "usage: $0 build|serve|test" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,469 @@
+// What the browser tests and benchmarks share: a static file server for the
+// built site on 127.0.0.1, headless Chromium, and pages that fail the test
+// on any console error, page error, failed request or request that leaves
+// the server.
+import { createHash } from 'node:crypto';
+import { createServer } from 'node:http';
+import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, extname, join, normalize, resolve, sep } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+export const REPO = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+export const SITE = resolve(process.env.KYMORA_WEB_SITE || join(REPO, 'build-web/site'));
+export const NATIVE_BUILD = resolve(process.env.KYMORA_NATIVE_BUILD || join(REPO, 'build'));
+export const CHROMIUM = process.env.KYMORA_CHROMIUM || '/usr/bin/chromium';
+
+// Every wait in a test: long enough for a loaded two-core machine.
+export const WAIT = { timeout: 60_000 };
+
+// The site is served from a folder of the server, not its root, as a static
+// host would serve it: everything must work from wherever it is put.
+export const FOLDER = '/games/kymora/';
+
+const MIME = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.mjs': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.webmanifest': 'application/manifest+json',
+  '.json': 'application/json',
+  '.png': 'image/png',
+  '.svg': 'image/svg+xml',
+  '.ico': 'image/x-icon',
+  '.txt': 'text/plain; charset=utf-8',
+};
+
+export function mimeType(path) {
+  return MIME[extname(path).toLowerCase()] || 'application/octet-stream';
+}
+
+// Serves `root` under FOLDER on a free port of 127.0.0.1.  `override(path,
+// body)` serves other content for one file of the site (path relative to
+// the site); `offline = true` drops every connection, as a machine without
+// network would.  `requests` logs what was asked: { path, file (the site's
+// file it named), status, bytes }.
+export async function startServer(root = SITE) {
+  const overrides = new Map();
+  const requests = [];
+  const sockets = new Set();
+  const state = { offline: false };
+  const server = createServer((req, res) => {
+    if (state.offline) {
+      req.socket.destroy();
+      return;
+    }
+    const url = new URL(req.url, 'http://127.0.0.1');
+    let path = decodeURIComponent(url.pathname);
+    const entry = { path, file: null, status: 0, bytes: 0 };
+    requests.push(entry);
+    // As a static host answers: every file with its entity tag, to be
+    // revalidated on each use; a copy the browser already holds costs a 304.
+    const send = (status, body, type) => {
+      const etag = `"${createHash('sha1').update(body).digest('hex')}"`;
+      if (status === 200 && req.headers['if-none-match'] === etag) {
+        entry.status = 304;
+        res.writeHead(304, { ETag: etag, 'Cache-Control': 'no-cache' });
+        return res.end();
+      }
+      entry.status = status;
+      entry.bytes = body.length;
+      res.writeHead(status, {
+        'Content-Type': type,
+        'Content-Length': body.length,
+        'Cache-Control': 'no-cache',
+        ETag: etag,
+      });
+      res.end(req.method === 'HEAD' ? undefined : body);
+    };
+    if (!path.startsWith(FOLDER)) return send(404, Buffer.from('not found'), 'text/plain');
+    path = path.slice(FOLDER.length) || 'index.html';
+    if (path.endsWith('/')) path += 'index.html';
+    entry.file = path;
+    if (overrides.has(path)) return send(200, overrides.get(path), mimeType(path));
+    const file = normalize(join(root, path));
+    if (!file.startsWith(root + sep)) return send(404, Buffer.from('not found'), 'text/plain');
+    try {
+      if (!statSync(file).isFile()) throw new Error('not a file');
+      return send(200, readFileSync(file), mimeType(file));
+    } catch {
+      return send(404, Buffer.from('not found'), 'text/plain');
+    }
+  });
+  server.on('connection', (s) => {
+    sockets.add(s);
+    s.on('close', () => sockets.delete(s));
+  });
+  await new Promise((ok, fail) => {
+    server.once('error', fail);
+    server.listen(0, '127.0.0.1', ok);
+  });
+  const origin = `http://127.0.0.1:${server.address().port}`;
+  return {
+    origin,
+    url: origin + FOLDER,
+    requests,
+    override(path, body) {
+      overrides.set(path, Buffer.from(body));
+    },
+    set offline(value) {
+      state.offline = value;
+      if (value) for (const s of sockets) s.destroy();
+    },
+    get offline() {
+      return state.offline;
+    },
+    async close() {
+      for (const s of sockets) s.destroy();
+      await new Promise((ok) => server.close(ok));
+    },
+  };
+}
+
+// Headless Chromium with a profile of its own, which close() removes.  Host
+// names other than 127.0.0.1 resolve to nothing, so the browser cannot
+// reach anything else even should a page try.  With `scale`, the browser's
+// screen has that many device pixels to the CSS pixel, as a real screen
+// does (emulated ratios lay the page out otherwise), and pages keep the
+// window's own viewport.
+export async function launchBrowser({ scale = null } = {}) {
+  const profile = mkdtempSync(join(tmpdir(), 'kymora-chromium-'));
+  const screen = scale === null ? [] : [`--force-device-scale-factor=${scale}`, '--window-size=1000,760'];
+  const browser = await puppeteer.launch({
+    executablePath: CHROMIUM,
+    headless: true,
+    userDataDir: profile,
+    protocolTimeout: 180_000,
+    defaultViewport: scale === null ? undefined : null,
+    args: [
+      ...screen,
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1',
+    ],
+  });
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    try {
+      await close();
+    } finally {
+      rmSync(profile, { recursive: true, force: true });
+    }
+  };
+  return browser;
+}
+
+// Collects every sign of trouble a page or its service worker gives:
+// console errors, uncaught errors, failed requests, HTTP errors and requests
+// to anywhere but `origin`.  `check()` throws with all of them.
+export class Watch {
+  constructor(origin) {
+    this.origin = origin;
+    this.problems = [];
+    this.attached = new WeakSet();
+    this.muted = new WeakSet();
+  }
+
+  // Chromium asks for /favicon.ico at the server's root by itself for a
+  // page that names no icon (the help document); that is not the page's
+  // request, and the root is no part of the site.
+  static browserOwn(url) {
+    try {
+      return new URL(url).pathname === '/favicon.ico';
+    } catch {
+      return false;
+    }
+  }
+
+  allowed(url) {
+    if (/^(data|blob|about|chrome-error):/.test(url)) return url.startsWith('chrome-error:') ? false : true;
+    try {
+      return new URL(url).origin === this.origin;
+    } catch {
+      return false;
+    }
+  }
+
+  // A page whose trouble is its test's business, not a fault: one with
+  // JavaScript turned off, where Chromium drops the module preloads.
+  mute(page) {
+    this.muted.add(page);
+  }
+
+  page(page, label = 'page') {
+    if (this.attached.has(page)) return page;
+    this.attached.add(page);
+    const problems = { push: (message) => this.muted.has(page) || this.problems.push(message) };
+    page.on('console', (m) => {
+      if (Watch.browserOwn(m.location()?.url ?? '') && /^Failed to load resource/.test(m.text())) return;
+      if (m.type() === 'error' || m.type() === 'assert') {
+        problems.push(`${label} console ${m.type()}: ${m.text()} (${m.location()?.url ?? ''})`);
+      }
+    });
+    page.on('pageerror', (e) => problems.push(`${label} error: ${e?.message ?? e}`));
+    page.on('request', (r) => {
+      if (!this.allowed(r.url())) problems.push(`${label} requested ${r.url()} (off the server)`);
+      // The page only ever fetches its own files; it posts nothing.
+      if (r.method() !== 'GET' && r.method() !== 'HEAD') problems.push(`${label} sent a ${r.method()} to ${r.url()}`);
+    });
+    page.on('requestfailed', (r) => {
+      if (Watch.browserOwn(r.url())) return;
+      problems.push(`${label} request failed: ${r.url()} ${r.failure()?.errorText ?? ''}`);
+    });
+    page.on('response', (r) => {
+      if (r.status() >= 400 && !Watch.browserOwn(r.url())) problems.push(`${label} got HTTP ${r.status()} for ${r.url()}`);
+    });
+    return page;
+  }
+
+  worker(worker, label = 'worker') {
+    if (this.attached.has(worker)) return;
+    this.attached.add(worker);
+    worker.on('console', (m) => {
+      if (m.type() === 'error' || m.type() === 'assert') {
+        this.problems.push(`${label} console ${m.type()}: ${m.text()}`);
+      }
+    });
+  }
+
+  // Watches the service workers and pages the browser starts from now on.
+  browser(browser) {
+    browser.on('targetcreated', async (target) => {
+      try {
+        if (target.type() === 'service_worker' || target.type() === 'shared_worker') {
+          const w = await target.worker();
+          if (w) this.worker(w, target.type());
+        } else if (target.type() === 'page') {
+          const p = await target.page();
+          if (p) this.page(p, `page ${target.url()}`);
+        }
+      } catch {
+        // The target went away before it could be watched.
+      }
+    });
+    return this;
+  }
+
+  check() {
+    if (this.problems.length) {
+      const list = this.problems.splice(0);
+      throw new Error(`the page reported trouble:\n  ${list.join('\n  ')}`);
+    }
+  }
+}
+
+// One browser, one server and a watch for a test file.
+export async function setUp({ root = SITE, scale = null } = {}) {
+  const server = await startServer(root);
+  const browser = await launchBrowser({ scale });
+  const watch = new Watch(server.origin).browser(browser);
+  return {
+    server,
+    browser,
+    watch,
+    // A fresh page in a browser context of its own (own caches, own service
+    // workers), watched.
+    async newPage({ context = null, viewport = scale === null ? { width: 1000, height: 760, deviceScaleFactor: 1 } : null } = {}) {
+      const ctx = context ?? (await browser.createBrowserContext());
+      const page = await ctx.newPage();
+      watch.page(page);
+      page.setDefaultTimeout(WAIT.timeout);
+      if (viewport) await page.setViewport(viewport);
+      return page;
+    },
+    async tearDown() {
+      try {
+        await browser.close();
+      } finally {
+        await server.close();
+      }
+    },
+  };
+}
+
+// Opens the game and waits until its first trace is drawn.  With `seed`,
+// reloads the game with that deterministic draw and waits for the page to
+// show it.
+export async function openGame(page, url, { seed = null } = {}) {
+  await page.goto(url, { waitUntil: 'load', timeout: WAIT.timeout });
+  await page.waitForFunction(() => window.kymoraTest !== undefined, WAIT);
+  await page.evaluate(() => window.kymoraTest.ready);
+  await page.evaluate(installProbe);
+  if (seed !== null) await page.evaluate((s) => window.kymoraProbe.loadSeeded(s), seed);
+  await settled(page);
+  return page;
+}
+
+// Put into the page: a second instance of the module for the number text
+// (M.formatNumber, M.parseNumber), and readers of the page and the core.
+function installProbe() {
+  if (window.kymoraProbe) return window.kymoraProbe.ready;
+  const game = () => window.kymoraTest.game;
+  const byId = (id) => document.getElementById(id);
+  const probe = {
+    M: null,
+    ready: import(new URL('kymora.js', document.baseURI).href)
+      .then((mod) => mod.default())
+      .then((M) => {
+        probe.M = M;
+      }),
+    // What the page shows and what the core says, for every control.
+    snapshot() {
+      const g = game();
+      const s = g.state();
+      const boxes = [];
+      for (let i = 0; i < 12; ++i) {
+        const e = byId(`period${i}`);
+        const core = g.boxText(i);
+        // Long texts (a pasted megabyte) leave the page cut short, with
+        // their length; whether box and core agree is decided here.
+        const cut = (t) => (t.length <= 4096 ? t : `${t.slice(0, 64)}…(${t.length} characters)`);
+        boxes.push({
+          value: cut(e.value),
+          same: e.value === core,
+          length: e.value.length,
+          shown: !e.hidden && e.getClientRects().length > 0,
+          disabled: e.disabled,
+          coreText: cut(core),
+          coreVisible: g.boxVisible(i),
+          coreEnabled: g.boxEnabled(i),
+        });
+      }
+      const arrows = [];
+      for (let i = 0; i < 6; ++i) {
+        const up = byId(`up${i}`);
+        const down = byId(`down${i}`);
+        arrows.push({
+          upShown: !up.hidden && up.getClientRects().length > 0,
+          downShown: !down.hidden && down.getClientRects().length > 0,
+          core: g.arrowsVisible(i),
+        });
+      }
+      const menus = {};
+      for (const name of ['AddWave', 'RemoveWave', 'HighFidelity']) {
+        const e = byId(`${name}Menu`);
+        menus[name] = {
+          disabled: e.getAttribute('aria-disabled') === 'true' || e.disabled === true,
+          checked: e.getAttribute('aria-checked'),
+          coreEnabled: g.menuEnabled(name),
+          coreChecked: g.menuChecked(name),
+        };
+      }
+      const plot = byId('plot');
+      // Values that do not survive the trip out of the page as numbers
+      // (infinities, NaN, -0) travel as text.
+      const exact = (v) => (Number.isFinite(v) && !Object.is(v, -0) ? v : Object.is(v, -0) ? '-0' : String(v));
+      return {
+        state: {
+          waveCount: s.waveCount,
+          highFidelity: s.highFidelity,
+          solution: Array.from(s.solution, exact),
+          periodSetting: Array.from(s.periodSetting, exact),
+        },
+        formatted: {
+          setting: Array.from(s.periodSetting, (v) => probe.M.formatNumber(v)),
+          solution: Array.from(s.solution, (v) => probe.M.formatNumber(v)),
+        },
+        boxes,
+        arrows,
+        menus,
+        description: g.description(),
+        plotLabel: plot.getAttribute('aria-label'),
+        live: byId('live').textContent,
+        redraws: g.redraws(),
+        descriptions: g.descriptions(),
+      };
+    },
+    // The game anew with a deterministic draw; the page is told through the
+    // New Game path it already has: loadSeeded runs the load sequence, and
+    // the page renders what the core then says at its next update, which a
+    // click on a box-neutral control (none) cannot give, so the page's own
+    // render hook is used when it has one.
+    loadSeeded(seed) {
+      game().loadSeeded(seed);
+      if (typeof window.kymoraTest.render === 'function') window.kymoraTest.render();
+    },
+  };
+  window.kymoraProbe = probe;
+  return probe.ready;
+}
+
+// Resolves once the page has drawn and shown everything the core has done:
+// two animation frames after the core's redraw counter stopped moving.
+export async function settled(page) {
+  await page.waitForFunction(
+    () =>
+      new Promise((ok) =>
+        requestAnimationFrame(() =>
+          requestAnimationFrame(() => {
+            const t = window.kymoraTest;
+            const drawn = t.lastDrawn();
+            const core = t.game.tracePoints();
+            ok(drawn && drawn.length === core.length && Array.from(core).every((v, i) => Object.is(v, drawn[i])));
+          }),
+        ),
+      ),
+    { ...WAIT, polling: 'raf' },
+  );
+}
+
+export async function snapshot(page) {
+  const snap = await page.evaluate(() => window.kymoraProbe.snapshot());
+  const number = (v) => (typeof v === 'string' ? Number(v) : v);
+  snap.state.solution = snap.state.solution.map(number);
+  snap.state.periodSetting = snap.state.periodSetting.map(number);
+  return snap;
+}
+
+// Checks that every control the page shows says what the core says: visible
+// boxes hold the core's texts, hidden ones are hidden, enabled and checked
+// states and the plot's name match.  Returns the snapshot.
+export function assertPageMatchesCore(assert, snap, where = '') {
+  const at = where ? ` (${where})` : '';
+  snap.boxes.forEach((b, i) => {
+    assert.equal(b.shown, b.coreVisible, `box ${i} shown${at}`);
+    if (b.coreVisible) {
+      assert.equal(b.value, b.coreText, `box ${i} text${at}`);
+      assert.ok(b.same, `box ${i} text${at}`);
+    }
+    assert.equal(b.disabled, !b.coreEnabled, `box ${i} disabled${at}`);
+  });
+  snap.arrows.forEach((a, i) => {
+    assert.equal(a.upShown, a.core, `up arrow ${i} shown${at}`);
+    assert.equal(a.downShown, a.core, `down arrow ${i} shown${at}`);
+  });
+  for (const [name, m] of Object.entries(snap.menus)) {
+    assert.equal(m.disabled, !m.coreEnabled, `${name} menu enabled${at}`);
+  }
+  assert.equal(snap.menus.HighFidelity.checked, String(snap.menus.HighFidelity.coreChecked), `High Fidelity check${at}`);
+  assert.equal(snap.plotLabel.includes(snap.description), true, `plot named with the description${at}`);
+  return snap;
+}
+
+// Clicks a control by id in the page, the way a pointer would.
+export async function click(page, id) {
+  await page.click(`#${id}`);
+}
+
+// Chooses a menu command with the pointer: opens its menu, then clicks it.
+export async function menuCommand(page, menu, item) {
+  await page.click(`#${menu}`);
+  await page.waitForSelector(`#${item}`, { ...WAIT, visible: true });
+  await page.click(`#${item}`);
+}
+
+export function float32Bits(values) {
+  const f = new Float32Array(values);
+  return Array.from(new Uint32Array(f.buffer));
+}
+
+export function site(path) {
+  return readFileSync(join(SITE, path));
+}

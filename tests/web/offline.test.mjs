@@ -1,0 +1,133 @@
+// The site as an installable, offline game: its manifest, its service
+// worker scoped to the folder it is served from, a reload and a game with
+// the network off after one visit, and a new version picked up on the next
+// visit.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { openGame, settled, setUp, site, WAIT } from './harness.mjs';
+
+let env;
+
+before(async () => {
+  env = await setUp();
+});
+
+after(async () => {
+  await env?.tearDown();
+});
+
+// One visit, after which the service worker controls the page and has kept
+// every file.
+async function firstVisit() {
+  const context = await env.browser.createBrowserContext();
+  const page = await env.newPage({ context });
+  await openGame(page, env.server.url);
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, WAIT);
+  return { context, page };
+}
+
+const cacheNames = (page) => page.evaluate(() => caches.keys());
+
+async function networkOff(page, off) {
+  env.server.offline = off;
+  await page.setOfflineMode(off);
+}
+
+test('the manifest names the game and its icons, and the service worker is scoped to the folder', async () => {
+  const { context, page } = await firstVisit();
+  const found = await page.evaluate(async () => {
+    const link = document.querySelector('link[rel="manifest"]');
+    const manifest = await (await fetch(link.href)).json();
+    const icons = await Promise.all(manifest.icons.map(async (icon) => {
+      const url = new URL(icon.src, link.href);
+      const r = await fetch(url);
+      return { src: url.href, ok: r.ok, type: r.headers.get('content-type'), sizes: icon.sizes };
+    }));
+    const registration = await navigator.serviceWorker.getRegistration();
+    return { manifest, icons, scope: registration.scope, title: document.title, href: link.href };
+  });
+  assert.equal(found.manifest.name, found.title);
+  assert.ok(found.icons.length >= 1, 'the manifest has icons');
+  assert.ok(found.icons.every((i) => i.ok), `every icon is there: ${JSON.stringify(found.icons)}`);
+  assert.ok(found.icons.some((i) => /image\/png/.test(i.type) && /\b(192x192|512x512)\b/.test(i.sizes)),
+    'an icon an installer can use');
+  assert.equal(new URL(found.manifest.start_url ?? '.', found.href).href, env.server.url, 'starts in its own folder');
+  assert.equal(found.scope, env.server.url, 'the service worker serves the folder the site is in');
+  await context.close();
+  env.watch.check();
+});
+
+test('after one visit the game reloads and plays with the network off', async () => {
+  const { context, page } = await firstVisit();
+  // Every file the visit loaded is kept.
+  const missing = await page.evaluate(async () => {
+    const urls = [document.URL, ...performance.getEntriesByType('resource').map((e) => e.name)];
+    const out = [];
+    for (const url of urls) if (!(await caches.match(url, { ignoreSearch: true }))) out.push(url);
+    return out;
+  });
+  assert.deepEqual(missing, [], 'files of the visit that the service worker did not keep');
+
+  await networkOff(page, true);
+  try {
+    const served = env.server.requests.length;
+    await page.reload({ waitUntil: 'load', timeout: WAIT.timeout });
+    await page.waitForFunction(() => window.kymoraTest !== undefined, WAIT);
+    await page.evaluate(() => window.kymoraTest.ready);
+    await settled(page);
+    assert.equal(await page.$eval('#period0', (e) => e.value), ' 0');
+    await page.click('#up0');
+    await page.waitForFunction(() => document.getElementById('period0').value === ' 1', WAIT);
+    await settled(page);
+    // The help document too.
+    const help = await context.newPage();
+    env.watch.page(help, 'help offline');
+    await help.setOfflineMode(true);
+    await help.goto(new URL('help.html', env.server.url).href, { waitUntil: 'load', timeout: WAIT.timeout });
+    assert.equal(await help.title(), 'Kymora Help');
+    await help.close();
+    assert.equal(env.server.requests.length, served, 'nothing reached the server');
+  } finally {
+    await networkOff(page, false);
+  }
+  await context.close();
+  env.watch.check();
+});
+
+test('a new version served is picked up on the next visit', async () => {
+  const { context, page } = await firstVisit();
+  const [old] = await cacheNames(page);
+  assert.ok(old, 'the first visit keeps its files in a cache');
+
+  // The next version: a service worker of another version, and a page that
+  // says which it is.
+  const worker = site('sw.js').toString('utf8');
+  const version = /const VERSION = "([^"]*)"/.exec(worker);
+  assert.ok(version, 'the service worker carries the site version');
+  assert.doesNotMatch(version[1], /@/, 'the build wrote the version into the service worker');
+  env.server.override('sw.js', worker.replace(version[0], `const VERSION = "${version[1]}-next"`));
+  const index = site('index.html').toString('utf8');
+  env.server.override('index.html', index.replace('<head>', '<head>\n<meta name="kymora-test-build" content="next">'));
+  try {
+    await openGame(page, env.server.url);
+    assert.equal(await page.$('meta[name="kymora-test-build"]') !== null, true, 'the next visit shows the new page');
+    // The new worker takes over and drops the old version's files.
+    await page.waitForFunction(async (name) => {
+      const names = await caches.keys();
+      return names.length === 1 && names[0] !== name;
+    }, { ...WAIT, polling: 500 }, old);
+    await page.waitForFunction(() => navigator.serviceWorker.controller?.state === 'activated', WAIT);
+    // And the new version is what plays offline from then on.
+    await networkOff(page, true);
+    await page.reload({ waitUntil: 'load', timeout: WAIT.timeout });
+    await page.waitForFunction(() => window.kymoraTest !== undefined, WAIT);
+    await page.evaluate(() => window.kymoraTest.ready);
+    assert.equal(await page.$('meta[name="kymora-test-build"]') !== null, true, 'the new page is kept for offline play');
+  } finally {
+    await networkOff(page, false);
+    env.server.override('sw.js', site('sw.js'));
+    env.server.override('index.html', site('index.html'));
+  }
+  await context.close();
+  env.watch.check();
+});

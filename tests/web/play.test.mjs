@@ -1,0 +1,418 @@
+// Plays the game in headless Chromium with the pointer and the keyboard, as
+// a player would, and checks every control against what the core says.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import {
+  assertPageMatchesCore, menuCommand, openGame, settled, setUp, snapshot, WAIT,
+} from './harness.mjs';
+
+let env;
+let page;
+
+before(async () => {
+  env = await setUp();
+  page = await env.newPage();
+});
+
+after(async () => {
+  await env?.tearDown();
+});
+
+// A fresh game, checked for trouble afterwards.
+async function fresh(seed = null) {
+  await openGame(page, env.server.url, { seed });
+  return snapshot(page);
+}
+
+async function press(id) {
+  const before = await page.evaluate(() => window.kymoraTest.game.redraws());
+  await page.click(`#${id}`);
+  await page.waitForFunction((n) => window.kymoraTest.game.redraws() > n, WAIT, before);
+  await settled(page);
+  return snapshot(page);
+}
+
+async function choose(menu, item) {
+  const before = await page.evaluate(() => window.kymoraTest.game.redraws());
+  await menuCommand(page, menu, item);
+  await page.waitForFunction((n) => window.kymoraTest.game.redraws() > n, WAIT, before);
+  await settled(page);
+  return snapshot(page);
+}
+
+// Replaces what box i holds by typing `text` key by key.
+async function typeInto(i, text) {
+  await page.click(`#period${i}`, { clickCount: 3 });
+  await page.keyboard.down('Control');
+  await page.keyboard.press('a');
+  await page.keyboard.up('Control');
+  await page.keyboard.press('Backspace');
+  await page.keyboard.type(text);
+  await page.waitForFunction((k, t) => window.kymoraTest.game.boxText(k) === t, WAIT, i, text);
+  await settled(page);
+  return snapshot(page);
+}
+
+test('the start state: three waves at 0, arrows shown, the rest hidden, the menus as the core sets them', async () => {
+  const s = await fresh();
+  assertPageMatchesCore(assert, s, 'start');
+  assert.equal(s.state.waveCount, 3);
+  assert.equal(s.state.highFidelity, false);
+  for (let i = 0; i < 12; ++i) {
+    const b = s.boxes[i];
+    if (i < 3) {
+      assert.deepEqual([b.shown, b.value, b.disabled], [true, ' 0', false], `box ${i}`);
+      assert.equal(s.state.periodSetting[i], 0);
+    } else {
+      assert.equal(b.shown, false, `box ${i} hidden`);
+    }
+    if (i >= 6) assert.equal(b.disabled, true, `solution box ${i} disabled`);
+  }
+  s.arrows.forEach((a, i) => assert.deepEqual([a.upShown, a.downShown], [i < 3, i < 3], `arrows ${i}`));
+  assert.equal(s.menus.HighFidelity.checked, 'false');
+  assert.equal(s.menus.AddWave.disabled, false);
+  assert.equal(s.menus.RemoveWave.disabled, false);
+  // The hidden periods of a fresh game: whole numbers 1 to 15, largest first.
+  const hidden = s.state.solution.slice(0, 3);
+  for (const h of hidden) assert.ok(Number.isInteger(h) && h >= 1 && h <= 15, `hidden period ${h}`);
+  assert.deepEqual(hidden, [...hidden].sort((a, b) => b - a));
+  assert.ok(s.description.length > 0, 'the first trace is described');
+  assert.equal(await page.title(), await page.evaluate(() => window.kymoraProbe.M.formText('title')));
+  env.watch.check();
+});
+
+test('the arrows step each wave by one and wrap at both ends', async () => {
+  await fresh();
+  // Down from 0 wraps to the top of the range, Up from there back to 0.
+  let s = await press('down0');
+  assert.equal(s.state.periodSetting[0], 15);
+  assert.equal(s.boxes[0].value, ' 15');
+  s = await press('up0');
+  assert.equal(s.state.periodSetting[0], 0);
+  assert.equal(s.boxes[0].value, ' 0');
+  // All the way up: 1, 2, ..., 15, then 0 again; wave 2 and 3 stay where
+  // they are.
+  for (let k = 1; k <= 16; ++k) {
+    s = await press('up0');
+    assert.equal(s.state.periodSetting[0], k % 16, `after ${k} steps up`);
+    assert.equal(s.boxes[0].value, s.formatted.setting[0]);
+    assert.deepEqual([s.boxes[1].value, s.boxes[2].value], [' 0', ' 0']);
+  }
+  s = await press('up2');
+  assert.equal(s.state.periodSetting[2], 1);
+  s = await press('down1');
+  assert.equal(s.state.periodSetting[1], 15);
+  assertPageMatchesCore(assert, s, 'after stepping waves 2 and 3');
+  for (let i = 0; i < 3; ++i) assert.equal(s.boxes[i].value, s.formatted.setting[i], `box ${i}`);
+  env.watch.check();
+});
+
+test('typing into a box sets the period as typed and redraws only when the value changes', async () => {
+  await fresh();
+  const before = await snapshot(page);
+  // Emptying the box leaves the value 0: no redraw.  "7" and "7.5" change
+  // it, "7." does not.
+  let s = await typeInto(0, '7.5');
+  assert.equal(s.boxes[0].value, '7.5', 'the box keeps what was typed');
+  assert.equal(s.state.periodSetting[0], Math.fround(7.5));
+  assert.equal(s.redraws - before.redraws, 2, 'one redraw each for "7" and "7.5"');
+  assert.notEqual(s.description, before.description);
+  // Text that reads as the same value changes nothing.
+  const same = s.redraws;
+  await page.keyboard.type('0x');
+  await page.waitForFunction(() => window.kymoraTest.game.boxText(0) === '7.50x', WAIT);
+  await settled(page);
+  s = await snapshot(page);
+  assert.equal(s.redraws, same, '"7.50x" is still 7.5');
+  assert.equal(s.boxes[0].value, '7.50x');
+  // The arrows step from the typed value, and write the box anew.
+  s = await press('up0');
+  assert.equal(s.state.periodSetting[0], 8.5);
+  assert.equal(s.boxes[0].value, ' 8.5');
+  // Text the number reader stops in: the longest number at its start.
+  s = await typeInto(1, '3.5abc');
+  assert.equal(s.state.periodSetting[1], 3.5);
+  s = await typeInto(1, '&H0C');
+  assert.equal(s.state.periodSetting[1], 12);
+  assertPageMatchesCore(assert, s, 'after typing');
+  env.watch.check();
+});
+
+test('High Fidelity checks its item, starts a new game in tenths and steps by a tenth', async () => {
+  await fresh();
+  await press('up0');
+  let s = await choose('OptionsMenu', 'HighFidelityMenu');
+  assert.equal(s.state.highFidelity, true);
+  assert.equal(s.menus.HighFidelity.checked, 'true');
+  assert.equal(s.boxes[0].value, ' 0', 'a new game');
+  for (const h of s.state.solution.slice(0, s.state.waveCount)) {
+    const tenths = Math.round(h * 10);
+    assert.ok(tenths >= 1 && tenths <= 150 && Math.fround(tenths / 10) === h, `hidden period ${h} is a tenth`);
+  }
+  s = await press('up0');
+  assert.equal(s.state.periodSetting[0], Math.fround(0.1));
+  assert.equal(s.boxes[0].value, ' .1');
+  s = await press('down0');
+  assert.equal(s.state.periodSetting[0], 0);
+  s = await press('down0');
+  assert.equal(s.boxes[0].value, ' 15', 'down from 0 wraps to 15');
+  s = await press('down0');
+  assert.equal(s.state.periodSetting[0], Math.fround(14.9));
+  assert.equal(s.boxes[0].value, ' 14.9');
+  s = await press('up0');
+  assert.equal(s.state.periodSetting[0], 0, 'up from 14.9 wraps to 0');
+  assert.equal(s.boxes[0].value, ' 0');
+  assertPageMatchesCore(assert, s, 'high fidelity');
+  s = await choose('OptionsMenu', 'HighFidelityMenu');
+  assert.equal(s.state.highFidelity, false);
+  assert.equal(s.menus.HighFidelity.checked, 'false');
+  s = await press('up0');
+  assert.equal(s.boxes[0].value, ' 1', 'whole steps again');
+  env.watch.check();
+});
+
+test('Add Wave up to six and Remove Wave down to one, each item disabled at its limit', async () => {
+  await fresh();
+  let s;
+  for (let n = 4; n <= 6; ++n) {
+    s = await choose('OptionsMenu', 'AddWaveMenu');
+    assert.equal(s.state.waveCount, n);
+    assertPageMatchesCore(assert, s, `${n} waves`);
+    for (let i = 0; i < 6; ++i) assert.equal(s.boxes[i].shown, i < n, `box ${i} with ${n} waves`);
+    for (let i = 0; i < n; ++i) assert.equal(s.boxes[i].value, ' 0');
+  }
+  assert.equal(s.menus.AddWave.disabled, true, 'Add Wave disabled at six');
+  // A disabled item does nothing when clicked: no new game.
+  const six = s;
+  await page.click('#OptionsMenu');
+  await page.waitForSelector('#AddWaveMenu', { ...WAIT, visible: true });
+  await page.click('#AddWaveMenu');
+  await page.keyboard.press('Escape');
+  await settled(page);
+  s = await snapshot(page);
+  assert.deepEqual(s.state, six.state, 'the disabled Add Wave changed the game');
+  for (let n = 5; n >= 1; --n) {
+    s = await choose('OptionsMenu', 'RemoveWaveMenu');
+    assert.equal(s.state.waveCount, n);
+    assertPageMatchesCore(assert, s, `${n} waves`);
+    assert.equal(s.menus.AddWave.disabled, false);
+  }
+  assert.equal(s.menus.RemoveWave.disabled, true, 'Remove Wave disabled at one');
+  s.arrows.forEach((a, i) => assert.equal(a.upShown, i === 0, `arrows ${i} with one wave`));
+  s = await choose('OptionsMenu', 'AddWaveMenu');
+  assert.equal(s.menus.RemoveWave.disabled, false);
+  env.watch.check();
+});
+
+test('Show Solution reveals the hidden periods largest first; New Game hides them and starts at 0', async () => {
+  await fresh();
+  await choose('OptionsMenu', 'AddWaveMenu');
+  await press('up1');
+  let s = await choose('GAmeMenu', 'ShowSolutionMenu');
+  const n = s.state.waveCount;
+  assert.equal(n, 4);
+  for (let i = 0; i < 6; ++i) {
+    const b = s.boxes[6 + i];
+    assert.equal(b.shown, i < n, `solution box ${i} shown`);
+    assert.equal(b.disabled, true, `solution box ${i} disabled`);
+    if (i < n) assert.equal(b.value, s.formatted.solution[i], `solution box ${i}`);
+  }
+  const hidden = s.state.solution.slice(0, n);
+  assert.deepEqual(hidden, [...hidden].sort((a, b) => b - a), 'largest first');
+  assert.equal(s.boxes[1].value, ' 1', 'the settings stay');
+  // The revealed periods can be read: their text is not greyed out to
+  // nothing.
+  const colour = await page.$eval('#period6', (e) => getComputedStyle(e).color);
+  const background = await page.$eval('#period6', (e) => getComputedStyle(e).backgroundColor);
+  assert.notEqual(colour, background);
+  assertPageMatchesCore(assert, s, 'solution shown');
+
+  const solution = s.state.solution;
+  s = await choose('GAmeMenu', 'NewGameMenu');
+  for (let i = 6; i < 12; ++i) assert.equal(s.boxes[i].shown, false, `solution box ${i - 6} hidden`);
+  for (let i = 0; i < n; ++i) assert.equal(s.boxes[i].value, ' 0');
+  assert.equal(s.state.waveCount, n);
+  assert.ok(s.redraws > 0);
+  assertPageMatchesCore(assert, s, 'new game');
+  // A new game draws new periods (with a clock seed the chance that four
+  // draws repeat is about 1 in 50,000; two new games make it negligible).
+  if (s.state.solution.join() === solution.join()) {
+    s = await choose('GAmeMenu', 'NewGameMenu');
+  }
+  assert.notEqual(s.state.solution.join(), solution.join());
+  env.watch.check();
+});
+
+test('the About box is a modal dialog that Escape and OK close, giving focus back', async () => {
+  await fresh();
+  const lines = await page.evaluate(() => Array.from(window.kymoraProbe.M.aboutLines()));
+  await page.focus('#up1');
+  for (const close of ['Escape', 'OK']) {
+    await page.click('#HelpMenu');
+    await page.waitForSelector('#AboutMenu', { ...WAIT, visible: true });
+    await page.click('#AboutMenu');
+    await page.waitForFunction(() => document.getElementById('AboutKymora').open, WAIT);
+    const shown = await page.evaluate(() => {
+      const d = document.getElementById('AboutKymora');
+      return {
+        modal: d.matches(':modal'),
+        focusInside: d.contains(document.activeElement),
+        text: d.innerText,
+      };
+    });
+    assert.equal(shown.modal, true, 'opened with showModal');
+    assert.equal(shown.focusInside, true, 'focus moves into the dialog');
+    for (const line of lines) assert.ok(shown.text.includes(line), `the About box says "${line}"`);
+    // Modal: the game under it cannot be clicked.
+    const blocked = await page.evaluate(() => {
+      const r = document.getElementById('up0').getBoundingClientRect();
+      const hit = document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2);
+      return !document.getElementById('up0').contains(hit);
+    });
+    assert.equal(blocked, true, 'the arrows are covered while the box is open');
+    if (close === 'Escape') {
+      await page.keyboard.press('Escape');
+    } else {
+      const ok = await page.$$eval('#AboutKymora button', (bs) => bs.findIndex((b) => b.textContent.trim() === 'OK'));
+      assert.ok(ok >= 0, 'the About box has an OK button');
+      const buttons = await page.$$('#AboutKymora button');
+      await buttons[ok].click();
+    }
+    await page.waitForFunction(() => !document.getElementById('AboutKymora').open, WAIT);
+    const focus = await page.evaluate(() => {
+      const a = document.activeElement;
+      return {
+        id: a?.id ?? '',
+        body: a === document.body || a === null,
+        inDialog: document.getElementById('AboutKymora').contains(a),
+        visible: !!a && a.getClientRects().length > 0,
+      };
+    });
+    assert.equal(focus.body, false, `focus returns to a control after ${close}`);
+    assert.equal(focus.inDialog, false);
+    assert.equal(focus.visible, true, `focus returns to a visible control, not ${focus.id}`);
+  }
+  env.watch.check();
+});
+
+test('Kymora Help opens the help document in a new tab', async () => {
+  await fresh();
+  const opened = env.browser.waitForTarget((t) => t.type() === 'page' && /\/help\.html(#.*)?$/.test(t.url()), WAIT);
+  await menuCommand(page, 'HelpMenu', 'StartHelpMenu');
+  const target = await opened;
+  const help = await target.page();
+  env.watch.page(help, 'help');
+  await help.waitForFunction(() => document.readyState === 'complete', WAIT);
+  assert.equal(await help.title(), 'Kymora Help');
+  assert.equal(new URL(help.url()).pathname, new URL('help.html', env.server.url).pathname, 'beside the page');
+  assert.equal(await help.evaluate(() => window.opener), null, 'opened without a way back into the game');
+  // The game goes on in its own tab.
+  assert.equal(await page.evaluate(() => window.kymoraTest.game.closed()), false);
+  await help.close();
+  env.watch.check();
+});
+
+test('Exit ends the game with a plain message and a way to play again', async () => {
+  await fresh();
+  await menuCommand(page, 'GAmeMenu', 'ExitMenu');
+  await page.waitForFunction(() => window.kymoraTest.game.closed(), WAIT);
+  // The game's controls are gone; something visible says it has ended and
+  // offers a button that starts it again.
+  const shown = await page.evaluate(() => {
+    const visible = (e) => !!e && !e.hidden && e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden';
+    const buttons = [...document.querySelectorAll('button')]
+      .filter((b) => visible(b) && !b.disabled && !document.getElementById('menubar').contains(b));
+    return {
+      arrows: visible(document.getElementById('up0')),
+      plot: visible(document.getElementById('plot')),
+      buttons: buttons.map((b) => b.textContent.trim()),
+      focus: document.activeElement?.textContent.trim() ?? '',
+    };
+  });
+  assert.equal(shown.arrows, false, 'the arrows are gone after Exit');
+  assert.deepEqual(shown.buttons.length, 1, `one button to play again: ${shown.buttons}`);
+  assert.equal(shown.focus, shown.buttons[0], 'the focus is on it');
+  const again = await page.evaluateHandle(() => document.activeElement);
+  await Promise.all([page.waitForNavigation({ ...WAIT, waitUntil: 'load' }), again.asElement().click()]);
+  await page.waitForFunction(() => window.kymoraTest !== undefined, WAIT);
+  await page.evaluate(() => window.kymoraTest.ready);
+  assert.equal(await page.evaluate(() => window.kymoraTest.game.closed()), false);
+  env.watch.check();
+});
+
+test('on a phone: the whole window fits the width and the arrows and menus work by touch', async () => {
+  const phone = await env.newPage({
+    viewport: { width: 360, height: 740, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
+  });
+  await openGame(phone, env.server.url);
+  const fit = await phone.evaluate(() => {
+    const r = document.getElementById('window').getBoundingClientRect();
+    const plot = document.getElementById('plot').getBoundingClientRect();
+    return {
+      scroll: document.documentElement.scrollWidth,
+      width: window.innerWidth,
+      left: r.left,
+      right: r.right,
+      aspect: plot.width / plot.height,
+    };
+  });
+  assert.ok(fit.scroll <= fit.width, `no sideways scrolling: ${fit.scroll} > ${fit.width}`);
+  assert.ok(fit.left >= 0 && fit.right <= fit.width, `the window fits: ${fit.left}..${fit.right} of ${fit.width}`);
+  assert.ok(Math.abs(fit.aspect - 513 / 193) < 0.02, `the plot keeps its proportions: ${fit.aspect}`);
+  const tap = async (id) => {
+    const box = await (await phone.$(`#${id}`)).boundingBox();
+    await phone.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+  };
+  await tap('up1');
+  await phone.waitForFunction(() => document.getElementById('period1').value === ' 1', WAIT);
+  await tap('OptionsMenu');
+  await phone.waitForSelector('#AddWaveMenu', { ...WAIT, visible: true });
+  await tap('AddWaveMenu');
+  await phone.waitForFunction(() => window.kymoraTest.game.state().waveCount === 4, WAIT);
+  await settled(phone);
+  assertPageMatchesCore(assert, await snapshot(phone), 'on a phone');
+  await phone.close();
+  env.watch.check();
+});
+
+test('without JavaScript or WebAssembly the page says so plainly', async () => {
+  const noScript = await env.newPage();
+  env.watch.mute(noScript);
+  await noScript.setJavaScriptEnabled(false);
+  await noScript.goto(env.server.url, { waitUntil: 'load', timeout: WAIT.timeout });
+  const text = await noScript.evaluate(() => document.body.innerText);
+  assert.match(text, /JavaScript/, 'a message about JavaScript');
+  assert.equal(await noScript.$eval('#window', (e) => e.getClientRects().length > 0 && getComputedStyle(e).display !== 'none'), false,
+    'no dead game window');
+  await noScript.close();
+
+  const noWasm = await env.newPage();
+  await noWasm.evaluateOnNewDocument(() => {
+    delete window.WebAssembly;
+  });
+  await noWasm.goto(env.server.url, { waitUntil: 'load', timeout: WAIT.timeout });
+  await noWasm.waitForSelector('#unsupported', { ...WAIT, visible: true });
+  assert.match(await noWasm.$eval('#unsupported', (e) => e.innerText), /WebAssembly/);
+  assert.equal(await noWasm.$eval('#window', (e) => e.getClientRects().length > 0), false, 'no dead game window');
+  await noWasm.close();
+  env.watch.check();
+});
+
+test('the page keeps no data and sends nothing: no storage, no cookies, only its own files asked for', async () => {
+  const from = env.server.requests.length;
+  await fresh();
+  await press('up0');
+  await typeInto(1, '4.5');
+  await choose('GAmeMenu', 'ShowSolutionMenu');
+  await choose('OptionsMenu', 'HighFidelityMenu');
+  const kept = await page.evaluate(async () => ({
+    local: localStorage.length,
+    session: sessionStorage.length,
+    cookie: document.cookie,
+    databases: (await indexedDB.databases()).map((d) => d.name),
+  }));
+  assert.deepEqual(kept, { local: 0, session: 0, cookie: '', databases: [] });
+  const asked = env.server.requests.slice(from).filter((r) => r.status !== 200 && r.status !== 304);
+  assert.deepEqual(asked, [], 'every request named a file of the site');
+  env.watch.check();
+});

@@ -1,0 +1,364 @@
+// The game for the web page: WebGame is the page's form.  It holds what the
+// page shows (the boxes' texts, which controls are shown, enabled and
+// checked, the trace in words) and hands every event of the page to the
+// game's flow, which decides everything.  The page draws from a snapshot of
+// it and never decides a rule of its own.
+//
+// Every index and name that comes from the page is checked here: one out of
+// range, not whole or not a number is ignored by a command and gives an
+// empty or false answer from a getter.
+
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "display/trace.h"
+#include "model/number_text.h"
+#include "model/puzzle_state.h"
+#include "ui/about_text.h"
+#include "ui/form_texts.h"
+#include "ui/game_flow.h"
+
+namespace kymora {
+namespace {
+
+using emscripten::val;
+
+// The plot's inside in CSS pixels, as on the desktop (513 x 193 with a
+// 2-pixel border); the page scales the drawing, never the trace.
+constexpr PlotSize kPlotInside{509.0f, 189.0f};
+
+// `index` when it is a whole number from 0 to count - 1.
+std::optional<int> Index(double index, int count)
+{
+    if (!(index >= 0.0 && index < static_cast<double>(count)) || std::trunc(index) != index) return std::nullopt;
+    return static_cast<int>(index);
+}
+
+std::size_t At(int index) { return static_cast<std::size_t>(index); }
+
+std::optional<MenuItem> ItemNamed(const std::string& name)
+{
+    if (name == "AddWave") return MenuItem::AddWave;
+    if (name == "RemoveWave") return MenuItem::RemoveWave;
+    if (name == "HighFidelity") return MenuItem::HighFidelity;
+    return std::nullopt;
+}
+
+std::size_t At(MenuItem item) { return static_cast<std::size_t>(item); }
+
+// A draw of [0, 1) values that depends on nothing but `seed`: a 64-bit
+// linear congruential generator whose top 24 bits make k / 2^24.
+class SeededDraw {
+public:
+    explicit SeededDraw(std::uint64_t seed) : state_(seed) {}
+    float operator()()
+    {
+        state_ = state_ * 6364136223846793005u + 1442695040888963407u;
+        return static_cast<float>(state_ >> 40) / 16777216.0f;
+    }
+
+private:
+    std::uint64_t state_;
+};
+
+val FloatArray(const float* values, std::size_t count)
+{
+    // A copy: a view into the module's memory would go stale when it grows.
+    return val::global("Float32Array").new_(val(emscripten::typed_memory_view(count, values)));
+}
+
+class WebGame final : private FormControls {
+public:
+    WebGame() { flow_.emplace(static_cast<FormControls&>(*this)); }
+    WebGame(const WebGame&) = delete;
+    WebGame& operator=(const WebGame&) = delete;
+
+    // The load sequence, on a form as it is before its first load: loading
+    // again starts afresh, as a page loaded anew does (only the counters go
+    // on counting).  The plot size is that of the desktop plot's inside; any
+    // other size the page names is taken when it is a real one.
+    void load(double plotWidth, double plotHeight)
+    {
+        UsePlotSize(plotWidth, plotHeight);
+        NewForm().Form_Load();
+    }
+    void loadSeeded(double seed)
+    {
+        const double whole = std::isfinite(seed) ? std::fabs(std::trunc(seed)) : 0.0;
+        NewForm().Form_Load(SeededDraw(static_cast<std::uint64_t>(std::fmod(whole, 18446744073709551616.0))));
+    }
+
+    void Timer1_Timer() { flow_->Timer1_Timer(); }
+    void NewGameMenu_Click() { flow_->NewGameMenu_Click(); }
+    void ShowSolutionMenu_Click() { flow_->ShowSolutionMenu_Click(); }
+    void ExitMenu_Click() { flow_->ExitMenu_Click(); }
+    void AddWaveMenu_Click() { flow_->AddWaveMenu_Click(); }
+    void RemoveWaveMenu_Click() { flow_->RemoveWaveMenu_Click(); }
+    void HighFidelityMenu_Click() { flow_->HighFidelityMenu_Click(); }
+    void Up_Click(double index)
+    {
+        if (const auto i = Index(index, kMaxWaves)) flow_->Up_Click(*i);
+    }
+    void Down_Click(double index)
+    {
+        if (const auto i = Index(index, kMaxWaves)) flow_->Down_Click(*i);
+    }
+
+    // The player typed into setting box `index`, which now holds `text`:
+    // like a toolkit's box, a change of text raises its change handler.
+    void type(double index, const std::string& text)
+    {
+        if (const auto i = Index(index, kFirstSolutionBox)) SetBoxText(*i, text);
+    }
+
+    // --- What the page shows -------------------------------------------------
+    std::string boxText(double index) const
+    {
+        const auto i = Index(index, kPeriodBoxes);
+        return i ? boxes_[At(*i)].text : std::string();
+    }
+    bool boxVisible(double index) const
+    {
+        const auto i = Index(index, kPeriodBoxes);
+        return i && boxes_[At(*i)].visible;
+    }
+    bool boxEnabled(double index) const
+    {
+        const auto i = Index(index, kPeriodBoxes);
+        return i && boxes_[At(*i)].enabled;
+    }
+    bool arrowsVisible(double index) const
+    {
+        const auto i = Index(index, kMaxWaves);
+        return i && arrowsVisible_[At(*i)];
+    }
+    bool menuEnabled(const std::string& name) const
+    {
+        const auto item = ItemNamed(name);
+        return item && menuEnabled_[At(*item)];
+    }
+    bool menuChecked(const std::string& name) const
+    {
+        const auto item = ItemNamed(name);
+        return item && menuChecked_[At(*item)];
+    }
+    std::string description() const { return flow_->Description(); }
+    bool closed() const { return closed_; }
+    bool timerEnabled() const { return timerEnabled_; }
+    double redraws() const { return static_cast<double>(redraws_); }
+    double descriptions() const { return static_cast<double>(descriptions_); }
+    double plotWidth() const { return static_cast<double>(plot_.width); }
+    double plotHeight() const { return static_cast<double>(plot_.height); }
+
+    // start.x, start.y, then x and y of each of the trace's points, as
+    // ComputeTrace gives them for the plot.
+    val tracePoints() const
+    {
+        const Trace trace = ComputeTrace(flow_->State(), plot_.width, plot_.height);
+        std::array<float, 2 + 2 * TraceSamples> numbers{};
+        numbers[0] = trace.start.x;
+        numbers[1] = trace.start.y;
+        for (std::size_t k = 0; k < trace.points.size(); ++k) {
+            numbers[2 + 2 * k] = trace.points[k].x;
+            numbers[3 + 2 * k] = trace.points[k].y;
+        }
+        return FloatArray(numbers.data(), numbers.size());
+    }
+
+    // The puzzle: the waves in play, the fidelity, and the hidden periods and
+    // settings of all six waves.
+    val state() const
+    {
+        const PuzzleState& s = flow_->State();
+        val result = val::object();
+        result.set("waveCount", static_cast<int>(s.waveCount));
+        result.set("highFidelity", s.highFidelity);
+        const auto waves = [](const std::array<float, 7>& values) {
+            val list = val::array();
+            for (std::size_t i = 0; i < static_cast<std::size_t>(kMaxWaves); ++i) list.call<void>("push", values[i]);
+            return list;
+        };
+        result.set("solution", waves(s.solution));
+        result.set("periodSetting", waves(s.periodSetting));
+        return result;
+    }
+
+private:
+    struct Box {
+        std::string text = "0.0";  // what a box holds before the load sequence writes it
+        bool visible = false;
+        bool enabled = true;
+    };
+
+    GameFlow& NewForm()
+    {
+        boxes_ = {};
+        arrowsVisible_ = {};
+        menuEnabled_ = {true, true, true};
+        menuChecked_ = {};
+        timerEnabled_ = true;
+        closed_ = false;
+        return flow_.emplace(static_cast<FormControls&>(*this));
+    }
+
+    void UsePlotSize(double width, double height)
+    {
+        const auto real = [](double v) { return std::isfinite(v) && v >= 1.0 && v <= 1e6; };
+        plot_ = real(width) && real(height) ? PlotSize{static_cast<float>(width), static_cast<float>(height)}
+                                            : kPlotInside;
+    }
+
+    // FormControls: what the flow does to the page.  Its indices come from
+    // the flow, which keeps them in range; checked all the same.
+    std::string BoxText(int i) const override { return i >= 0 && i < kPeriodBoxes ? boxes_[At(i)].text : ""; }
+    void SetBoxText(int i, const std::string& text) override
+    {
+        if (i < 0 || i >= kPeriodBoxes || boxes_[At(i)].text == text) return;
+        boxes_[At(i)].text = text;
+        flow_->period_Change(i);
+    }
+    void SetBoxVisible(int i, bool visible) override
+    {
+        if (i >= 0 && i < kPeriodBoxes) boxes_[At(i)].visible = visible;
+    }
+    void SetBoxEnabled(int i, bool enabled) override
+    {
+        if (i >= 0 && i < kPeriodBoxes) boxes_[At(i)].enabled = enabled;
+    }
+    void SetArrowsVisible(int i, bool visible) override
+    {
+        if (i >= 0 && i < kMaxWaves) arrowsVisible_[At(i)] = visible;
+    }
+    bool MenuEnabled(MenuItem item) const override { return menuEnabled_[At(item)]; }
+    void SetMenuEnabled(MenuItem item, bool enabled) override { menuEnabled_[At(item)] = enabled; }
+    void SetMenuChecked(MenuItem item, bool checked) override { menuChecked_[At(item)] = checked; }
+    PlotSize PlotInside() const override { return plot_; }
+    void DescribePlot(const std::string&) override { ++descriptions_; }
+    void RepaintPlot() override { ++redraws_; }
+    void DisableTimer() override { timerEnabled_ = false; }
+    void CloseForm() override { closed_ = true; }
+
+    std::array<Box, kPeriodBoxes> boxes_{};
+    std::array<bool, kMaxWaves> arrowsVisible_{};
+    std::array<bool, 3> menuEnabled_{true, true, true};
+    std::array<bool, 3> menuChecked_{};
+    PlotSize plot_ = kPlotInside;
+    bool timerEnabled_ = true;
+    bool closed_ = false;
+    std::uint64_t redraws_ = 0;
+    std::uint64_t descriptions_ = 0;
+    std::optional<GameFlow> flow_;  // made anew by each load
+};
+
+// --- The form's words and number text, for the page ----------------------------
+
+std::string FormText(const std::string& key)
+{
+    static const struct {
+        const char* key;
+        const char* text;
+    } texts[] = {
+        {"title", form_text::kTitle},
+        {"GAmeMenu", form_text::kGameMenu},
+        {"NewGameMenu", form_text::kNewGameMenu},
+        {"ShowSolutionMenu", form_text::kShowSolutionMenu},
+        {"ExitMenu", form_text::kExitMenu},
+        {"OptionsMenu", form_text::kOptionsMenu},
+        {"AddWaveMenu", form_text::kAddWaveMenu},
+        {"RemoveWaveMenu", form_text::kRemoveWaveMenu},
+        {"HighFidelityMenu", form_text::kHighFidelityMenu},
+        {"HelpMenu", form_text::kHelpMenu},
+        {"StartHelpMenu", form_text::kStartHelpMenu},
+        {"AboutMenu", form_text::kAboutMenu},
+        {"upCaption", form_text::kUpCaption},
+        {"downCaption", form_text::kDownCaption},
+        {"plotName", form_text::kPlotName},
+    };
+    for (const auto& t : texts) {
+        if (key == t.key) return t.text;
+    }
+    return {};
+}
+
+std::string PeriodName(double index)
+{
+    const auto i = Index(index, kPeriodBoxes);
+    return i ? form_text::PeriodName(*i) : std::string();
+}
+std::string UpName(double index)
+{
+    const auto i = Index(index, kMaxWaves);
+    return i ? form_text::UpName(*i) : std::string();
+}
+std::string DownName(double index)
+{
+    const auto i = Index(index, kMaxWaves);
+    return i ? form_text::DownName(*i) : std::string();
+}
+
+val AboutLines()
+{
+    val lines = val::array();
+    lines.call<void>("push", std::string(about_text::kTitle));
+    for (const char* line : about_text::kLines) lines.call<void>("push", std::string(line));
+    return lines;
+}
+
+// The help document, served beside the page.
+std::string HelpFile() { return "help.html"; }
+
+std::string Format(float v) { return FormatNumber(v); }
+double Parse(const std::string& text) { return ParseNumber(text); }
+
+}  // namespace
+}  // namespace kymora
+
+EMSCRIPTEN_BINDINGS(kymora)
+{
+    using kymora::WebGame;
+    emscripten::class_<WebGame>("WebGame")
+        .constructor<>()
+        .function("load", &WebGame::load)
+        .function("loadSeeded", &WebGame::loadSeeded)
+        .function("Timer1_Timer", &WebGame::Timer1_Timer)
+        .function("NewGameMenu_Click", &WebGame::NewGameMenu_Click)
+        .function("ShowSolutionMenu_Click", &WebGame::ShowSolutionMenu_Click)
+        .function("ExitMenu_Click", &WebGame::ExitMenu_Click)
+        .function("AddWaveMenu_Click", &WebGame::AddWaveMenu_Click)
+        .function("RemoveWaveMenu_Click", &WebGame::RemoveWaveMenu_Click)
+        .function("HighFidelityMenu_Click", &WebGame::HighFidelityMenu_Click)
+        .function("Up_Click", &WebGame::Up_Click)
+        .function("Down_Click", &WebGame::Down_Click)
+        .function("type", &WebGame::type)
+        .function("boxText", &WebGame::boxText)
+        .function("boxVisible", &WebGame::boxVisible)
+        .function("boxEnabled", &WebGame::boxEnabled)
+        .function("arrowsVisible", &WebGame::arrowsVisible)
+        .function("menuEnabled", &WebGame::menuEnabled)
+        .function("menuChecked", &WebGame::menuChecked)
+        .function("description", &WebGame::description)
+        .function("closed", &WebGame::closed)
+        .function("timerEnabled", &WebGame::timerEnabled)
+        .function("redraws", &WebGame::redraws)
+        .function("descriptions", &WebGame::descriptions)
+        .function("plotWidth", &WebGame::plotWidth)
+        .function("plotHeight", &WebGame::plotHeight)
+        .function("tracePoints", &WebGame::tracePoints)
+        .function("state", &WebGame::state);
+    emscripten::function("formText", &kymora::FormText);
+    emscripten::function("periodName", &kymora::PeriodName);
+    emscripten::function("upName", &kymora::UpName);
+    emscripten::function("downName", &kymora::DownName);
+    emscripten::function("aboutLines", &kymora::AboutLines);
+    emscripten::function("helpFile", &kymora::HelpFile);
+    emscripten::function("formatNumber", &kymora::Format);
+    emscripten::function("parseNumber", &kymora::Parse);
+}

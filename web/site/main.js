@@ -1,0 +1,279 @@
+// Kymora's page: loads the game's core (WebAssembly), builds the form from
+// the core's words, passes every click, key and keystroke to the core's
+// handler of that event, and after each one shows what the core then says:
+// the boxes' texts, what is shown, enabled and checked, the trace and its
+// description.  The page decides nothing about the game.
+
+import { Plot, INSIDE_WIDTH, INSIDE_HEIGHT } from "./plot.js";
+import { MenuBar, showCaption } from "./menus.js";
+
+const WAVES = 6;
+const BOXES = 12;
+// The form's timer fires once, this long after the form is loaded.
+const TIMER1_INTERVAL_MS = 100;
+
+const byId = (id) => document.getElementById(id);
+
+// The test hook: a promise that resolves once the first trace is drawn, the
+// game, and the numbers the page last drew the trace from.
+let resolveReady;
+let rejectReady;
+const ready = new Promise((resolve, reject) => {
+  resolveReady = resolve;
+  rejectReady = reject;
+});
+ready.catch(() => {});
+const hook = { game: null, lastDrawn: null, render: () => {} };
+window.kymoraTest = Object.freeze({
+  ready,
+  get game() { return hook.game; },
+  lastDrawn: () => hook.lastDrawn,
+  render: () => hook.render(),
+});
+
+function showMessage(id) {
+  byId("window").hidden = true;
+  byId(id).hidden = false;
+}
+
+async function start() {
+  if (typeof WebAssembly !== "object" || typeof WebAssembly.instantiate !== "function") {
+    showMessage("unsupported");
+    rejectReady(new Error("no WebAssembly"));
+    return;
+  }
+  // While the core loads, the canvas gets its 2D context ready: the
+  // first one of a page takes a while to make.
+  byId("plot").getContext("2d", { alpha: false });
+  let M;
+  try {
+    const { default: createKymora } = await import("./kymora.js");
+    M = await createKymora();
+  } catch (error) {
+    showMessage("failed");
+    rejectReady(error);
+    return;
+  }
+  const game = new M.WebGame();
+  hook.game = game;
+  buildForm(M, game);
+}
+
+function buildForm(M, game) {
+  const text = (key) => M.formText(key);
+  document.title = text("title");
+  byId("title").textContent = text("title");
+
+  // --- The controls ---------------------------------------------------------
+  const boxes = [];
+  for (let i = 0; i < BOXES; ++i) {
+    const box = byId(`period${i}`);
+    box.setAttribute("aria-label", M.periodName(i));
+    boxes.push(box);
+  }
+  const ups = [];
+  const downs = [];
+  for (let i = 0; i < WAVES; ++i) {
+    const up = byId(`up${i}`);
+    const down = byId(`down${i}`);
+    up.textContent = text("upCaption");
+    down.textContent = text("downCaption");
+    up.setAttribute("aria-label", M.upName(i));
+    down.setAttribute("aria-label", M.downName(i));
+    ups.push(up);
+    downs.push(down);
+  }
+
+  const plotCanvas = byId("plot");
+  plotCanvas.setAttribute("aria-roledescription", text("plotName"));
+  const live = byId("live");
+  let firstDrawn = false;
+  let lastRedraws = -1;
+  let lastDescriptions = -1;
+  let plot = null;
+
+  // --- What the core says, shown ----------------------------------------------
+  const menuItem = {
+    AddWave: byId("AddWaveMenu"),
+    RemoveWave: byId("RemoveWaveMenu"),
+    HighFidelity: byId("HighFidelityMenu"),
+  };
+
+  function render() {
+    for (let i = 0; i < BOXES; ++i) {
+      const box = boxes[i];
+      const value = game.boxText(i);
+      // A box the player is typing into already holds what they typed;
+      // writing the same text again would move their caret.
+      if (box.value !== value) box.value = value;
+      const shown = game.boxVisible(i);
+      if (box.hidden === shown) box.hidden = !shown;
+      const enabled = game.boxEnabled(i);
+      if (box.disabled === enabled) box.disabled = !enabled;
+    }
+    for (let i = 0; i < WAVES; ++i) {
+      const shown = game.arrowsVisible(i);
+      if (ups[i].hidden === shown) {
+        ups[i].hidden = !shown;
+        downs[i].hidden = !shown;
+      }
+    }
+    for (const [name, item] of Object.entries(menuItem)) {
+      item.setAttribute("aria-disabled", String(!game.menuEnabled(name)));
+    }
+    menuItem.HighFidelity.setAttribute("aria-checked", String(game.menuChecked("HighFidelity")));
+
+    const redraws = game.redraws();
+    if (redraws !== lastRedraws && plot) {
+      lastRedraws = redraws;
+      plot.redraw();
+    }
+    const description = game.description();
+    if (plotCanvas.getAttribute("aria-label") !== description) plotCanvas.setAttribute("aria-label", description);
+    const descriptions = game.descriptions();
+    if (descriptions !== lastDescriptions) {
+      lastDescriptions = descriptions;
+      // A fresh node each time, so that the same words said again are
+      // announced again.
+      const said = document.createElement("p");
+      said.textContent = description;
+      live.replaceChildren(said);
+    }
+    if (game.closed()) endGame();
+  }
+  hook.render = render;
+
+  // Runs a handler of the core, then shows what it changed.
+  const handle = (handler) => () => {
+    if (game.closed()) return;
+    handler();
+    render();
+  };
+
+  boxes.forEach((box, i) => {
+    box.addEventListener("input", () => {
+      if (game.closed()) return;
+      game.type(i, box.value);
+      render();
+    });
+  });
+  ups.forEach((up, i) => up.addEventListener("click", handle(() => game.Up_Click(i))));
+  downs.forEach((down, i) => down.addEventListener("click", handle(() => game.Down_Click(i))));
+  // Held down, Return presses an arrow once, as Space does.
+  for (const arrow of [...ups, ...downs]) {
+    arrow.addEventListener("keydown", (event) => {
+      if (event.key === "Enter" && event.repeat) event.preventDefault();
+    });
+  }
+
+  // --- The menus -----------------------------------------------------------------
+  const about = byId("AboutKymora");
+  const commands = {
+    NewGameMenu: handle(() => game.NewGameMenu_Click()),
+    ShowSolutionMenu: handle(() => game.ShowSolutionMenu_Click()),
+    ExitMenu: handle(() => game.ExitMenu_Click()),
+    AddWaveMenu: handle(() => game.AddWaveMenu_Click()),
+    RemoveWaveMenu: handle(() => game.RemoveWaveMenu_Click()),
+    HighFidelityMenu: handle(() => game.HighFidelityMenu_Click()),
+    StartHelpMenu: () => window.open(M.helpFile(), "_blank", "noopener"),
+    AboutMenu: () => showAbout(),
+  };
+  const menus = [
+    ["GAmeMenu", ["NewGameMenu", "ShowSolutionMenu", "ExitMenu"]],
+    ["OptionsMenu", ["AddWaveMenu", "RemoveWaveMenu", "HighFidelityMenu"]],
+    ["HelpMenu", ["StartHelpMenu", "AboutMenu"]],
+  ].map(([titleId, itemIds]) => {
+    const title = byId(titleId);
+    const mnemonic = showCaption(title, text(titleId));
+    if (mnemonic) title.setAttribute("aria-keyshortcuts", `Alt+${mnemonic.toUpperCase()}`);
+    return {
+      title,
+      mnemonic,
+      list: byId(`${titleId}-items`),
+      items: itemIds.map((id) => ({
+        element: byId(id),
+        mnemonic: showCaption(byId(id), text(id)),
+        choose: commands[id],
+      })),
+    };
+  });
+  new MenuBar(byId("menubar"), menus, () => about.open || game.closed());
+
+  // --- The About box -------------------------------------------------------------
+  const [aboutTitle, ...aboutLines] = M.aboutLines();
+  byId("AboutKymora-title").textContent = aboutTitle;
+  byId("AboutKymora-lines").replaceChildren(...aboutLines.map((line) => {
+    const p = document.createElement("p");
+    p.textContent = line;
+    return p;
+  }));
+  let aboutReturn = null;
+  function showAbout() {
+    aboutReturn = document.activeElement;
+    about.showModal();
+    byId("AboutKymora-ok").focus();
+  }
+  // Tab and Shift+Tab stay within the box.
+  about.addEventListener("keydown", (event) => {
+    if (event.key !== "Tab") return;
+    const stops = [...about.querySelectorAll("button, [href], input, [tabindex]:not([tabindex='-1'])")]
+      .filter((e) => !e.disabled && e.getClientRects().length > 0);
+    if (stops.length === 0) return;
+    const first = stops[0];
+    const last = stops[stops.length - 1];
+    if (event.shiftKey ? document.activeElement === first : document.activeElement === last) {
+      event.preventDefault();
+      (event.shiftKey ? last : first).focus();
+    }
+  });
+  about.addEventListener("close", () => {
+    const back = aboutReturn;
+    aboutReturn = null;
+    if (back && back !== document.body && back.isConnected && back.getClientRects().length > 0) {
+      back.focus();
+    } else {
+      byId("HelpMenu").focus();
+    }
+  });
+
+  // --- Exit -------------------------------------------------------------------------
+  function endGame() {
+    if (!byId("ended").hidden) return;
+    for (const control of byId("client").querySelectorAll("canvas, input, .arrow")) control.hidden = true;
+    byId("menubar").querySelectorAll("button").forEach((b) => { b.disabled = true; });
+    byId("ended").hidden = false;
+    byId("playAgain").focus();
+  }
+  byId("playAgain").addEventListener("click", () => window.location.reload());
+
+  // --- Load ------------------------------------------------------------------------
+  const seed = new URLSearchParams(window.location.search).get("seed");
+  if (seed !== null && /^\d+$/.test(seed)) game.loadSeeded(Number(seed) >>> 0);
+  else game.load(INSIDE_WIDTH, INSIDE_HEIGHT);
+  byId("window").classList.remove("loading");
+  render();
+  // The plot draws the game's trace from now on, the first one at once.
+  plot = new Plot(plotCanvas, () => game.tracePoints(), (points) => {
+    hook.lastDrawn = points;
+    if (!firstDrawn) {
+      firstDrawn = true;
+      resolveReady();
+    }
+  });
+  lastRedraws = game.redraws();
+  window.setTimeout(handle(() => game.Timer1_Timer()), TIMER1_INTERVAL_MS);
+
+  window.addEventListener("load", registerServiceWorker);
+  if (document.readyState === "complete") registerServiceWorker();
+}
+
+// The service worker keeps the site's files, so that the game also starts
+// without a network.  Its scope is the page's own folder.
+let registered = false;
+function registerServiceWorker() {
+  if (registered || !("serviceWorker" in navigator)) return;
+  registered = true;
+  navigator.serviceWorker.register("./sw.js").catch(() => {});
+}
+
+start();

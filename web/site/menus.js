@@ -1,0 +1,273 @@
+// The menu bar, after the WAI-ARIA menubar pattern: one tab stop (a roving
+// tabindex over the three titles); Left and Right between the titles and
+// between open menus; Down, Up, Home and End within a menu; Enter and
+// Space choose; Escape closes a menu and returns the focus; Alt with a
+// title's mnemonic letter opens its menu from anywhere, and in an open
+// menu an item's mnemonic letter chooses it, as on the desktop.  Pointer
+// and touch: a title opens its menu, another title under the pointer takes
+// over while one is open, a tap outside closes it.
+
+// Splits a caption with an "&" mnemonic marker ("E&xit") into the text
+// before the letter, the letter and the text after it; "&&" stands for "&".
+export function splitCaption(caption) {
+  let before = "";
+  let letter = "";
+  let after = "";
+  for (let i = 0; i < caption.length; ++i) {
+    const c = caption[i];
+    if (c === "&" && i + 1 < caption.length) {
+      const next = caption[++i];
+      if (next !== "&" && letter === "") {
+        letter = next;
+        continue;
+      }
+      if (letter === "") before += next;
+      else after += next;
+      continue;
+    }
+    if (letter === "") before += c;
+    else after += c;
+  }
+  return { before, letter, after };
+}
+
+// Writes a caption into an element, its mnemonic letter underlined.  The
+// element's text, and with it its accessible name, is the caption without
+// the marker.
+export function showCaption(element, caption) {
+  const { before, letter, after } = splitCaption(caption);
+  element.replaceChildren();
+  element.append(before);
+  if (letter) {
+    const mark = document.createElement("span");
+    mark.className = "mnemonic";
+    mark.textContent = letter;
+    element.append(mark);
+  }
+  element.append(after);
+  return letter.toLowerCase();
+}
+
+const isEnabled = (item) => item.getAttribute("aria-disabled") !== "true";
+
+export class MenuBar {
+  // `menus`: [{ title: button, list: element, items: [{ element, mnemonic,
+  // choose() }] }], with each title's `mnemonic` letter.  `blocked()` tells
+  // when the page takes no input (a modal box is open).
+  constructor(bar, menus, blocked) {
+    this.bar = bar;
+    this.menus = menus;
+    this.blocked = blocked;
+    this.open = -1;
+    this.returnTo = null;
+    this.current = 0;
+    menus.forEach((menu, index) => this.wire(menu, index));
+    // Where the focus was before it came to the menu bar, to go back to.
+    bar.addEventListener("focusin", (event) => {
+      const from = event.relatedTarget;
+      if (!(from instanceof Node) || !bar.contains(from)) {
+        this.returnTo = from instanceof HTMLElement ? from : null;
+      }
+    });
+    document.addEventListener("pointerdown", (event) => {
+      if (this.open >= 0 && !bar.contains(event.target)) this.close(false);
+    });
+    document.addEventListener("keydown", (event) => this.onDocumentKey(event));
+  }
+
+  wire(menu, index) {
+    const { title, list, items } = menu;
+    title.addEventListener("click", () => {
+      if (this.open === index) this.close(true);
+      else this.show(index, -2);
+    });
+    title.addEventListener("pointerenter", (event) => {
+      if (this.open >= 0 && this.open !== index && event.pointerType === "mouse") this.show(index, -2);
+    });
+    title.addEventListener("keydown", (event) => this.onTitleKey(event, index));
+    title.addEventListener("focus", () => this.rove(index));
+    list.addEventListener("keydown", (event) => this.onMenuKey(event, index));
+    list.addEventListener("focusout", (event) => {
+      const to = event.relatedTarget;
+      if (this.open === index && (!(to instanceof Node) || !this.bar.contains(to))) {
+        if (to !== null) this.close(false);
+      }
+    });
+    items.forEach((item) => {
+      item.element.addEventListener("click", () => this.choose(index, item));
+      item.element.addEventListener("pointermove", (event) => {
+        if (event.pointerType === "mouse" && document.activeElement !== item.element) {
+          item.element.focus({ preventScroll: true });
+        }
+      });
+    });
+  }
+
+  // The roving tabindex: the title last visited is the menu bar's tab stop.
+  rove(index) {
+    this.current = index;
+    this.menus.forEach((menu, i) => { menu.title.tabIndex = i === index ? 0 : -1; });
+  }
+
+  // Opens menu `index` and focuses its item `at` (-1 the last, -2 none:
+  // the menu list itself, as after a click).
+  show(index, at) {
+    if (this.open >= 0 && this.open !== index) this.hide(this.open);
+    const { title, list, items } = this.menus[index];
+    this.open = index;
+    this.rove(index);
+    list.hidden = false;
+    title.setAttribute("aria-expanded", "true");
+    if (at === -2) {
+      if (!this.bar.contains(document.activeElement)) title.focus({ preventScroll: true });
+      else if (document.activeElement !== title) title.focus({ preventScroll: true });
+      return;
+    }
+    const item = items[at < 0 ? items.length + at : at];
+    item.element.focus({ preventScroll: true });
+  }
+
+  hide(index) {
+    const { title, list } = this.menus[index];
+    list.hidden = true;
+    title.setAttribute("aria-expanded", "false");
+    if (this.open === index) this.open = -1;
+  }
+
+  // Closes the open menu; with `refocus`, the focus goes back to its title.
+  close(refocus) {
+    if (this.open < 0) return;
+    const index = this.open;
+    const inMenu = this.menus[index].list.contains(document.activeElement);
+    this.hide(index);
+    if (refocus || inMenu) this.menus[index].title.focus({ preventScroll: true });
+  }
+
+  // Gives the focus back to where it was before the menu bar took it.
+  leave() {
+    const back = this.returnTo;
+    this.returnTo = null;
+    if (back && back.isConnected && back.offsetParent !== null && !back.disabled) {
+      back.focus({ preventScroll: true });
+    } else if (this.bar.contains(document.activeElement)) {
+      document.activeElement.blur();
+    }
+  }
+
+  // Chooses an item: the menu closes, the focus goes back to where it was,
+  // then the command runs.  A disabled item does nothing.
+  choose(index, item) {
+    if (!isEnabled(item.element) || this.blocked()) return;
+    this.hide(index);
+    this.menus[index].title.focus({ preventScroll: true });
+    this.leave();
+    item.choose();
+  }
+
+  step(index, delta) {
+    const count = this.menus.length;
+    return (index + delta + count) % count;
+  }
+
+  onTitleKey(event, index) {
+    if (event.altKey || event.ctrlKey || event.metaKey) return;
+    let handled = true;
+    switch (event.key) {
+    case "ArrowRight":
+    case "ArrowLeft": {
+      const next = this.step(index, event.key === "ArrowRight" ? 1 : -1);
+      if (this.open >= 0) this.show(next, -2);
+      this.menus[next].title.focus();
+      break;
+    }
+    case "Home":
+      this.menus[0].title.focus();
+      break;
+    case "End":
+      this.menus[this.menus.length - 1].title.focus();
+      break;
+    case "ArrowDown":
+    case "Enter":
+    case " ":
+      this.show(index, 0);
+      break;
+    case "ArrowUp":
+      this.show(index, -1);
+      break;
+    case "Escape":
+      if (this.open >= 0) this.close(true);
+      else this.leave();
+      break;
+    default: {
+      const letter = event.key.length === 1 ? event.key.toLowerCase() : "";
+      const found = letter ? this.menus.findIndex((menu) => menu.mnemonic === letter) : -1;
+      if (found >= 0) this.show(found, 0);
+      else handled = false;
+    }
+    }
+    if (handled) {
+      event.preventDefault();
+      event.stopPropagation();
+    }
+  }
+
+  onMenuKey(event, index) {
+    if (event.altKey || event.ctrlKey || event.metaKey) return;
+    const { items } = this.menus[index];
+    const at = items.findIndex((item) => item.element === document.activeElement);
+    let handled = true;
+    switch (event.key) {
+    case "ArrowDown":
+      items[(at + 1) % items.length].element.focus();
+      break;
+    case "ArrowUp":
+      items[(at <= 0 ? items.length : at) - 1].element.focus();
+      break;
+    case "Home":
+      items[0].element.focus();
+      break;
+    case "End":
+      items[items.length - 1].element.focus();
+      break;
+    case "ArrowRight":
+    case "ArrowLeft":
+      this.show(this.step(index, event.key === "ArrowRight" ? 1 : -1), 0);
+      break;
+    case "Escape":
+      this.close(true);
+      break;
+    case "Enter":
+    case " ":
+      if (at >= 0) this.choose(index, items[at]);
+      break;
+    case "Tab":
+      // The focus moves on from the menu's title, and the menu closes.
+      this.close(true);
+      handled = false;
+      break;
+    default: {
+      const letter = event.key.length === 1 ? event.key.toLowerCase() : "";
+      const item = letter ? items.find((candidate) => candidate.mnemonic === letter) : undefined;
+      if (item) this.choose(index, item);
+      else handled = letter !== "";
+    }
+    }
+    if (handled) {
+      event.preventDefault();
+      event.stopPropagation();
+    }
+  }
+
+  // Alt with a title's letter opens its menu, wherever the focus is.
+  onDocumentKey(event) {
+    if (!event.altKey || event.ctrlKey || event.metaKey || event.shiftKey || this.blocked()) return;
+    const code = event.code || "";
+    const letter = code.startsWith("Key") ? code.slice(3).toLowerCase() : event.key.toLowerCase();
+    const index = this.menus.findIndex((menu) => menu.mnemonic === letter);
+    if (index < 0) return;
+    event.preventDefault();
+    event.stopPropagation();
+    if (!this.bar.contains(document.activeElement)) this.returnTo = document.activeElement;
+    this.show(index, 0);
+  }
+}

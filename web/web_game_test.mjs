@@ -1,0 +1,191 @@
+// The web module's WebGame on its own, run in node: what the page sees
+// before and after the load sequence, typing, and the checks on every index
+// and name that comes from the page.
+//
+//   node --test web/web_game_test.mjs      (KYMORA_WEB_SITE: the built site)
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+
+const site = resolve(process.env.KYMORA_WEB_SITE ?? join(dirname(fileURLToPath(import.meta.url)), '../build-web/site'));
+const { default: createKymora } = await import(pathToFileURL(join(site, 'kymora.js')).href);
+const M = await createKymora({ wasmBinary: readFileSync(join(site, 'kymora.wasm')) });
+
+// Everything the page can read from a game.
+function snapshot(game) {
+  const range = (n, f) => Array.from({ length: n }, (_, i) => f(i));
+  const items = ['AddWave', 'RemoveWave', 'HighFidelity'];
+  return {
+    boxes: range(12, (i) => [game.boxText(i), game.boxVisible(i), game.boxEnabled(i)]),
+    arrows: range(6, (i) => game.arrowsVisible(i)),
+    menus: items.map((m) => [game.menuEnabled(m), game.menuChecked(m)]),
+    state: game.state(),
+    description: game.description(),
+    closed: game.closed(),
+    timer: game.timerEnabled(),
+    redraws: game.redraws(),
+    descriptions: game.descriptions(),
+  };
+}
+
+function withGame(body) {
+  const game = new M.WebGame();
+  try {
+    body(game);
+  } finally {
+    game.delete();
+  }
+}
+
+test('before the load sequence the page shows what the desktop form holds before its load', () => {
+  withGame((game) => {
+    const s = snapshot(game);
+    assert.deepEqual(s.boxes, Array(12).fill(['0.0', false, true]));
+    assert.deepEqual(s.arrows, Array(6).fill(false));
+    assert.deepEqual(s.menus, [[true, false], [true, false], [true, false]]);
+    assert.equal(s.description, '');
+    assert.equal(s.timer, true);
+    assert.equal(s.redraws, 0);
+  });
+});
+
+test('the seeded load sequence: three waves, settings at 0, the solution row hidden and disabled, one description', () => {
+  withGame((game) => {
+    game.loadSeeded(7);
+    const s = snapshot(game);
+    assert.deepEqual(s.boxes.slice(0, 6), [...Array(3).fill([' 0', true, true]), ...Array(3).fill(['0.0', false, true])]);
+    for (const [, visible, enabled] of s.boxes.slice(6)) assert.deepEqual([visible, enabled], [false, false]);
+    assert.deepEqual(s.arrows, [true, true, true, false, false, false]);
+    assert.equal(s.state.waveCount, 3);
+    const hidden = s.state.solution.slice(0, 3);
+    assert.deepEqual(hidden, [...hidden].sort((a, b) => b - a), 'hidden periods largest first');
+    for (const p of hidden) assert.ok(Number.isInteger(p) && p >= 1 && p <= 15, `whole period from 1 to 15: ${p}`);
+    assert.match(s.description, /^The trace /);
+    assert.equal(s.descriptions, 1);
+    assert.ok(s.redraws >= 1);
+
+    // The same seed draws the same game; the trace is the plot's.
+    withGame((again) => {
+      again.loadSeeded(7);
+      assert.deepEqual(again.state(), s.state);
+      assert.deepEqual(Array.from(again.tracePoints()), Array.from(game.tracePoints()));
+    });
+    const trace = game.tracePoints();
+    assert.ok(trace instanceof Float32Array);
+    assert.equal(trace.length, 1002);
+    assert.deepEqual([trace[0], trace[1]], [0, 94.5], 'the start point lies on the centre row of 509 x 189');
+  });
+});
+
+test('loading again starts from a fresh form, whatever the last game left on it', () => {
+  withGame((fresh) => {
+    fresh.loadSeeded(7);
+    withGame((played) => {
+      played.loadSeeded(1);
+      for (let k = 0; k < 3; k++) played.AddWaveMenu_Click();  // six waves: Add Wave disabled
+      played.HighFidelityMenu_Click();
+      played.ShowSolutionMenu_Click();
+      played.type(5, '3.5');
+      played.Timer1_Timer();
+      played.ExitMenu_Click();
+      const descriptions = played.descriptions();
+      played.loadSeeded(7);
+      const { redraws: _r, descriptions: _d, ...again } = snapshot(played);
+      const { redraws: _fr, descriptions: _fd, ...first } = snapshot(fresh);
+      assert.deepEqual(again, first);
+      assert.equal(played.descriptions(), descriptions + 1, 'the new game is described, the counter goes on');
+    });
+  });
+});
+
+test('typing raises the change handler only when the text changes, and only in a setting box', () => {
+  withGame((game) => {
+    game.loadSeeded(3);
+    const before = snapshot(game);
+    game.type(1, ' 0');
+    assert.deepEqual(snapshot(game), before, 'the same text again changes nothing');
+
+    game.type(1, '7.5');
+    assert.equal(game.boxText(1), '7.5');
+    assert.equal(game.state().periodSetting[1], 7.5);
+    assert.equal(game.redraws(), before.redraws + 1);
+
+    // Typed values are stored as typed, even beyond the float range.
+    game.type(2, '1e39');
+    assert.equal(game.state().periodSetting[2], Infinity);
+    assert.ok(Array.from(game.tracePoints()).some((v) => !Number.isFinite(v)));
+    game.type(0, '&HFFFF');
+    assert.equal(game.state().periodSetting[0], -1);
+    game.type(0, 'x'.repeat(1 << 20));
+    assert.equal(game.boxText(0).length, 1 << 20);
+    assert.equal(game.state().periodSetting[0], 0);
+  });
+});
+
+test('indices that are not whole numbers in range are ignored by commands and answered empty by getters', () => {
+  const bad = [-1, 6, 12, 2.5, -0.5, NaN, Infinity, -Infinity, 2 ** 32, 2 ** 32 + 1, 2 ** 53, Number.MAX_VALUE];
+  withGame((game) => {
+    game.loadSeeded(11);
+    const before = snapshot(game);
+    for (const i of bad) {
+      game.Up_Click(i);
+      game.Down_Click(i);
+      game.type(i, '9');
+    }
+    // The solution row is the game's to write.
+    for (const i of [6, 7, 11]) game.type(i, '9');
+    assert.deepEqual(snapshot(game), before);
+
+    for (const i of [...bad.filter((i) => i !== 6), 12]) {
+      assert.equal(game.boxText(i), '', `boxText(${i})`);
+      assert.equal(game.boxVisible(i), false, `boxVisible(${i})`);
+      assert.equal(game.boxEnabled(i), false, `boxEnabled(${i})`);
+      assert.equal(M.periodName(i), '', `periodName(${i})`);
+    }
+    for (const i of bad) {
+      assert.equal(game.arrowsVisible(i), false, `arrowsVisible(${i})`);
+      assert.equal(M.upName(i), '', `upName(${i})`);
+      assert.equal(M.downName(i), '', `downName(${i})`);
+    }
+    for (const name of ['', 'addwave', 'AddWaveMenu', 'Exit']) {
+      assert.equal(game.menuEnabled(name), false, `menuEnabled(${name})`);
+      assert.equal(game.menuChecked(name), false, `menuChecked(${name})`);
+    }
+    assert.equal(M.formText('nothing'), '');
+    assert.throws(() => game.type(0, 5), /non-string/, 'a box holds text only');
+
+    // The last index of each kind is taken.
+    game.Up_Click(2);
+    assert.notEqual(game.boxText(2), before.boxes[2][0]);
+    assert.equal(game.boxText(11), '0.0');
+    assert.equal(M.periodName(11), 'Wave 6 hidden period');
+    assert.equal(M.downName(5), 'Lower wave 6 period');
+  });
+});
+
+test('the timer draws once; Exit closes the form', () => {
+  withGame((game) => {
+    game.loadSeeded(5);
+    const redraws = game.redraws();
+    game.Timer1_Timer();
+    assert.equal(game.timerEnabled(), false);
+    assert.equal(game.redraws(), redraws + 1);
+    assert.equal(game.closed(), false);
+    game.ExitMenu_Click();
+    assert.equal(game.closed(), true);
+  });
+});
+
+test('a plot size the page names is taken only when it is a real one', () => {
+  const sizes = [[509, 189, 509, 189], [300, 100, 300, 100], [NaN, 189, 509, 189], [0, 0, 509, 189], [-5, 20, 509, 189],
+    [Infinity, 189, 509, 189], [1e9, 189, 509, 189]];
+  for (const [w, h, width, height] of sizes) {
+    withGame((game) => {
+      game.load(w, h);
+      assert.deepEqual([game.plotWidth(), game.plotHeight()], [width, height], `load(${w}, ${h})`);
+      assert.equal(game.tracePoints()[1], height / 2);
+    });
+  }
+});

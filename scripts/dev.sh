@@ -2,7 +2,10 @@
 # Sets up a Debian 12 or 13 machine for Kymora, builds it, and plays or tests it.
 #
 #   scripts/dev.sh play    install what playing needs, build the game alone, start it
+#   scripts/dev.sh web     install what the web build needs, build the site into
+#                          build-web/site/ and serve it on http://127.0.0.1:8000/
 #   scripts/dev.sh test    install what the tests need, build, run every test headless,
+#                          then the web build's tests in headless Chromium,
 #                          then again under ASan + UBSan, then each fuzzer briefly, then
 #                          the package checks on fresh Debian roots, then the same test
 #                          command on the other release (scripts/other_release.sh);
@@ -66,6 +69,15 @@ packages_for() {
             # the other release's run, from a clone of this tree
             git
         )
+        mapfile -t -O "${#list[@]}" list < <(packages_for web)
+        # the browser tests: Debian's Chromium, driven through npm packages
+        list+=(chromium)
+        # npm, unless this machine's Node.js brings its own
+        command -v npm >/dev/null || list+=(npm)
+        ;;
+    web)
+        # emscripten brings Node.js; python3 serves the site
+        list=(cmake ninja-build emscripten python3)
         ;;
     *) echo "packages_for: no command '$1'" >&2; return 1 ;;
     esac
@@ -101,6 +113,14 @@ build() {
 # its test (see the asan presets in CMakePresets.json).
 sanitized_tests() {
     (cd "$root" && cmake --preset asan && cmake --build --preset asan && ctest --preset asan)
+}
+
+# The web build and its tests: the site built with emscripten, the module
+# against the desktop's number text, and the page played in headless
+# Chromium (puppeteer-core and axe-core, pinned in package-lock.json).
+web_tests() {
+    (cd "$root" && npm ci --no-audit --no-fund --ignore-scripts)
+    "$root/scripts/web.sh" test
 }
 
 # Each fuzzer for a short, seeded, bounded run from the seed corpus; what
@@ -179,6 +199,7 @@ test)
     phase "set-up (apt-get)" install_missing test
     phase "build" build test
     phase "host suite" run_ctest --label-exclude fresh_root
+    phase "web build and browser tests" web_tests
     if [ -z "${KYMORA_NESTED:-}" ]; then
         phase "sanitizer suite (ASan + UBSan)" sanitized_tests
         phase "fuzzers" fuzz_briefly
@@ -188,8 +209,12 @@ test)
         phase "the other release's suite" "$root/scripts/other_release.sh"
     fi
     ;;
+web)
+    install_missing web
+    exec "$root/scripts/web.sh" serve
+    ;;
 *)
-    echo "usage: $0 play|test" >&2
+    echo "usage: $0 play|test|web" >&2
     exit 2
     ;;
 esac

@@ -99,15 +99,24 @@ function buildForm(M, game) {
     HighFidelity: byId("HighFidelityMenu"),
   };
 
+  // The menu states and the announced words as last shown, so that only
+  // what changed is written (each write makes the browser look again).
+  const shownMenu = {};
+  let said = document.createElement("p");
+  live.append(said);
+
   function render() {
     for (let i = 0; i < BOXES; ++i) {
       const box = boxes[i];
-      const value = game.boxText(i);
-      // A box the player is typing into already holds what they typed;
-      // writing the same text again would move their caret.
-      if (box.value !== value) box.value = value;
       const shown = game.boxVisible(i);
       if (box.hidden === shown) box.hidden = !shown;
+      // A hidden box is brought up to date when it is shown.
+      if (shown) {
+        const value = game.boxText(i);
+        // A box the player is typing into already holds what they typed;
+        // writing the same text again would move their caret.
+        if (box.value !== value) box.value = value;
+      }
       const enabled = game.boxEnabled(i);
       if (box.disabled === enabled) box.disabled = !enabled;
     }
@@ -119,9 +128,11 @@ function buildForm(M, game) {
       }
     }
     for (const [name, item] of Object.entries(menuItem)) {
-      item.setAttribute("aria-disabled", String(!game.menuEnabled(name)));
+      const disabled = String(!game.menuEnabled(name));
+      if (shownMenu[name] !== disabled) item.setAttribute("aria-disabled", (shownMenu[name] = disabled));
     }
-    menuItem.HighFidelity.setAttribute("aria-checked", String(game.menuChecked("HighFidelity")));
+    const checked = String(game.menuChecked("HighFidelity"));
+    if (shownMenu.checked !== checked) menuItem.HighFidelity.setAttribute("aria-checked", (shownMenu.checked = checked));
 
     const redraws = game.redraws();
     if (redraws !== lastRedraws && plot) {
@@ -133,11 +144,14 @@ function buildForm(M, game) {
     const descriptions = game.descriptions();
     if (descriptions !== lastDescriptions) {
       lastDescriptions = descriptions;
-      // A fresh node each time, so that the same words said again are
-      // announced again.
-      const said = document.createElement("p");
-      said.textContent = description;
-      live.replaceChildren(said);
+      if (said.textContent !== description) {
+        said.textContent = description;
+      } else {
+        // The same words said again are announced again from a fresh node.
+        const again = said.cloneNode(true);
+        live.replaceChildren(again);
+        said = again;
+      }
     }
     if (game.closed()) endGame();
   }

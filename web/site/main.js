@@ -192,22 +192,20 @@ function buildForm(M, game) {
     StartHelpMenu: () => window.open(M.helpFile(), "_blank", "noopener"),
     AboutMenu: () => showAbout(),
   };
-  const menus = [
-    ["GAmeMenu", ["NewGameMenu", "ShowSolutionMenu", "ExitMenu"]],
-    ["OptionsMenu", ["AddWaveMenu", "RemoveWaveMenu", "HighFidelityMenu"]],
-    ["HelpMenu", ["StartHelpMenu", "AboutMenu"]],
-  ].map(([titleId, itemIds]) => {
-    const title = byId(titleId);
-    const mnemonic = showCaption(title, text(titleId));
+  // The menu tree is the page's: each title on the menu bar, the list it
+  // opens and the items in it; the words are the core's.
+  const menus = [...byId("menubar").querySelectorAll("[aria-haspopup]")].map((title) => {
+    const mnemonic = showCaption(title, text(title.id));
     if (mnemonic) title.setAttribute("aria-keyshortcuts", `Alt+${mnemonic.toUpperCase()}`);
+    const list = byId(title.getAttribute("aria-controls"));
     return {
       title,
       mnemonic,
-      list: byId(`${titleId}-items`),
-      items: itemIds.map((id) => ({
-        element: byId(id),
-        mnemonic: showCaption(byId(id), text(id)),
-        choose: commands[id],
+      list,
+      items: [...list.querySelectorAll("[role^='menuitem']")].map((element) => ({
+        element,
+        mnemonic: showCaption(element, text(element.id)),
+        choose: commands[element.id],
       })),
     };
   });

@@ -45,18 +45,19 @@ async function start() {
   // While the core loads, the canvas gets its 2D context ready: the
   // first one of a page takes a while to make.
   byId("plot").getContext("2d", { alpha: false });
-  let M;
   try {
     const { default: createKymora } = await import("./kymora.js");
-    M = await createKymora();
+    const M = await createKymora();
+    const game = new M.WebGame();
+    hook.game = game;
+    buildForm(M, game);
   } catch (error) {
+    // A plain message rather than a broken page; the error itself still
+    // goes to the console.
     showMessage("failed");
     rejectReady(error);
-    return;
+    if (typeof window.reportError === "function") window.reportError(error);
   }
-  const game = new M.WebGame();
-  hook.game = game;
-  buildForm(M, game);
 }
 
 function buildForm(M, game) {

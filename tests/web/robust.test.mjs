@@ -98,8 +98,13 @@ function playInPage({ seed, actions, from }) {
   const g = window.kymoraTest.game;
   const M = window.kymoraProbe.M;
   const byId = (id) => document.getElementById(id);
-  const p = (window.kymoraPlay ??= { rng: seed >>> 0 || 0x9e3779b9,  // xorshift never leaves 0
- programWrote: [true, true, true, true, true, true], solutionShown: false, recent: [] });
+  // (xorshift never leaves 0, so a zero seed starts elsewhere)
+  const p = (window.kymoraPlay ??= {
+    rng: seed >>> 0 || 0x9e3779b9,
+    programWrote: [true, true, true, true, true, true],
+    solutionShown: false,
+    recent: [],
+  });
   const next = () => {
     // xorshift32
     let x = p.rng;

@@ -381,14 +381,11 @@ function installProbe() {
         descriptions: g.descriptions(),
       };
     },
-    // The game anew with a deterministic draw; the page is told through the
-    // New Game path it already has: loadSeeded runs the load sequence, and
-    // the page renders what the core then says at its next update, which a
-    // click on a box-neutral control (none) cannot give, so the page's own
-    // render hook is used when it has one.
+    // The game anew with a deterministic draw: the core's load sequence,
+    // then the page's render hook shows what the core says.
     loadSeeded(seed) {
       game().loadSeeded(seed);
-      if (typeof window.kymoraTest.render === 'function') window.kymoraTest.render();
+      window.kymoraTest.render();
     },
   };
   window.kymoraProbe = probe;

@@ -98,7 +98,13 @@ function playInPage({ seed, actions, from }) {
   const g = window.kymoraTest.game;
   const M = window.kymoraProbe.M;
   const byId = (id) => document.getElementById(id);
-  const p = (window.kymoraPlay ??= { rng: seed >>> 0, programWrote: [true, true, true, true, true, true], solutionShown: false, recent: [] });
+  // (xorshift never leaves 0, so a zero seed starts elsewhere)
+  const p = (window.kymoraPlay ??= {
+    rng: seed >>> 0 || 0x9e3779b9,
+    programWrote: [true, true, true, true, true, true],
+    solutionShown: false,
+    recent: [],
+  });
   const next = () => {
     // xorshift32
     let x = p.rng;
@@ -242,7 +248,9 @@ test('a seeded random play of 10,000 actions keeps every box equal to the core',
   const seed = Number(process.env.KYMORA_RANDOM_PLAY_SEED ?? (Date.now() % 2 ** 31));
   const actions = Math.max(10_000, Number(process.env.KYMORA_RANDOM_PLAY_ACTIONS ?? 0));
   console.log(`random play seed ${seed} (set KYMORA_RANDOM_PLAY_SEED to replay), ${actions} actions`);
-  await openGame(page, env.server.url);
+  // The core draws its games from the same seed, so that a replay plays the
+  // same games.
+  await openGame(page, env.server.url, { seed });
   const batch = 250;
   const started = Date.now();
   for (let from = 0; from < actions; from += batch) {

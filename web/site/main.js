@@ -45,18 +45,19 @@ async function start() {
   // While the core loads, the canvas gets its 2D context ready: the
   // first one of a page takes a while to make.
   byId("plot").getContext("2d", { alpha: false });
-  let M;
   try {
     const { default: createKymora } = await import("./kymora.js");
-    M = await createKymora();
+    const M = await createKymora();
+    const game = new M.WebGame();
+    hook.game = game;
+    buildForm(M, game);
   } catch (error) {
+    // A plain message rather than a broken page; the error itself still
+    // goes to the console.
     showMessage("failed");
     rejectReady(error);
-    return;
+    if (typeof window.reportError === "function") window.reportError(error);
   }
-  const game = new M.WebGame();
-  hook.game = game;
-  buildForm(M, game);
 }
 
 function buildForm(M, game) {
@@ -99,15 +100,24 @@ function buildForm(M, game) {
     HighFidelity: byId("HighFidelityMenu"),
   };
 
+  // The menu states and the announced words as last shown, so that only
+  // what changed is written (each write makes the browser look again).
+  const shownMenu = {};
+  let said = document.createElement("p");
+  live.append(said);
+
   function render() {
     for (let i = 0; i < BOXES; ++i) {
       const box = boxes[i];
-      const value = game.boxText(i);
-      // A box the player is typing into already holds what they typed;
-      // writing the same text again would move their caret.
-      if (box.value !== value) box.value = value;
       const shown = game.boxVisible(i);
       if (box.hidden === shown) box.hidden = !shown;
+      // A hidden box is brought up to date when it is shown.
+      if (shown) {
+        const value = game.boxText(i);
+        // A box the player is typing into already holds what they typed;
+        // writing the same text again would move their caret.
+        if (box.value !== value) box.value = value;
+      }
       const enabled = game.boxEnabled(i);
       if (box.disabled === enabled) box.disabled = !enabled;
     }
@@ -119,9 +129,11 @@ function buildForm(M, game) {
       }
     }
     for (const [name, item] of Object.entries(menuItem)) {
-      item.setAttribute("aria-disabled", String(!game.menuEnabled(name)));
+      const disabled = String(!game.menuEnabled(name));
+      if (shownMenu[name] !== disabled) item.setAttribute("aria-disabled", (shownMenu[name] = disabled));
     }
-    menuItem.HighFidelity.setAttribute("aria-checked", String(game.menuChecked("HighFidelity")));
+    const checked = String(game.menuChecked("HighFidelity"));
+    if (shownMenu.checked !== checked) menuItem.HighFidelity.setAttribute("aria-checked", (shownMenu.checked = checked));
 
     const redraws = game.redraws();
     if (redraws !== lastRedraws && plot) {
@@ -133,11 +145,14 @@ function buildForm(M, game) {
     const descriptions = game.descriptions();
     if (descriptions !== lastDescriptions) {
       lastDescriptions = descriptions;
-      // A fresh node each time, so that the same words said again are
-      // announced again.
-      const said = document.createElement("p");
-      said.textContent = description;
-      live.replaceChildren(said);
+      if (said.textContent !== description) {
+        said.textContent = description;
+      } else {
+        // The same words said again are announced again from a fresh node.
+        const again = said.cloneNode(true);
+        live.replaceChildren(again);
+        said = again;
+      }
     }
     if (game.closed()) endGame();
   }
@@ -178,22 +193,20 @@ function buildForm(M, game) {
     StartHelpMenu: () => window.open(M.helpFile(), "_blank", "noopener"),
     AboutMenu: () => showAbout(),
   };
-  const menus = [
-    ["GAmeMenu", ["NewGameMenu", "ShowSolutionMenu", "ExitMenu"]],
-    ["OptionsMenu", ["AddWaveMenu", "RemoveWaveMenu", "HighFidelityMenu"]],
-    ["HelpMenu", ["StartHelpMenu", "AboutMenu"]],
-  ].map(([titleId, itemIds]) => {
-    const title = byId(titleId);
-    const mnemonic = showCaption(title, text(titleId));
+  // The menu tree is the page's: each title on the menu bar, the list it
+  // opens and the items in it; the words are the core's.
+  const menus = [...byId("menubar").querySelectorAll("[aria-haspopup]")].map((title) => {
+    const mnemonic = showCaption(title, text(title.id));
     if (mnemonic) title.setAttribute("aria-keyshortcuts", `Alt+${mnemonic.toUpperCase()}`);
+    const list = byId(title.getAttribute("aria-controls"));
     return {
       title,
       mnemonic,
-      list: byId(`${titleId}-items`),
-      items: itemIds.map((id) => ({
-        element: byId(id),
-        mnemonic: showCaption(byId(id), text(id)),
-        choose: commands[id],
+      list,
+      items: [...list.querySelectorAll("[role^='menuitem']")].map((element) => ({
+        element,
+        mnemonic: showCaption(element, text(element.id)),
+        choose: commands[element.id],
       })),
     };
   });

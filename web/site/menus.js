@@ -60,7 +60,6 @@ export class MenuBar {
     this.blocked = blocked;
     this.open = -1;
     this.returnTo = null;
-    this.current = 0;
     menus.forEach((menu, index) => this.wire(menu, index));
     // Where the focus was before it came to the menu bar, to go back to.
     bar.addEventListener("focusin", (event) => {
@@ -87,11 +86,11 @@ export class MenuBar {
     title.addEventListener("keydown", (event) => this.onTitleKey(event, index));
     title.addEventListener("focus", () => this.rove(index));
     list.addEventListener("keydown", (event) => this.onMenuKey(event, index));
+    // The focus moving elsewhere (a click on a box, a screen reader's
+    // jump) closes the menu; the window losing it does not.
     list.addEventListener("focusout", (event) => {
       const to = event.relatedTarget;
-      if (this.open === index && (!(to instanceof Node) || !this.bar.contains(to))) {
-        if (to !== null) this.close(false);
-      }
+      if (this.open === index && to instanceof Node && !this.bar.contains(to)) this.close(false);
     });
     items.forEach((item) => {
       item.element.addEventListener("click", () => this.choose(index, item));
@@ -105,12 +104,11 @@ export class MenuBar {
 
   // The roving tabindex: the title last visited is the menu bar's tab stop.
   rove(index) {
-    this.current = index;
     this.menus.forEach((menu, i) => { menu.title.tabIndex = i === index ? 0 : -1; });
   }
 
-  // Opens menu `index` and focuses its item `at` (-1 the last, -2 none:
-  // the menu list itself, as after a click).
+  // Opens menu `index` and focuses its item `at` (-1 the last), or with
+  // `at` -2 (a click or a tap) leaves the focus on its title.
   show(index, at) {
     if (this.open >= 0 && this.open !== index) this.hide(this.open);
     const { title, list, items } = this.menus[index];
@@ -119,8 +117,7 @@ export class MenuBar {
     list.hidden = false;
     title.setAttribute("aria-expanded", "true");
     if (at === -2) {
-      if (!this.bar.contains(document.activeElement)) title.focus({ preventScroll: true });
-      else if (document.activeElement !== title) title.focus({ preventScroll: true });
+      if (document.activeElement !== title) title.focus({ preventScroll: true });
       return;
     }
     const item = items[at < 0 ? items.length + at : at];
@@ -143,14 +140,13 @@ export class MenuBar {
     if (refocus || inMenu) this.menus[index].title.focus({ preventScroll: true });
   }
 
-  // Gives the focus back to where it was before the menu bar took it.
+  // Gives the focus back to where it was before the menu bar took it, when
+  // that is still there to take it; else it stays on the menu bar.
   leave() {
     const back = this.returnTo;
     this.returnTo = null;
     if (back && back.isConnected && back.offsetParent !== null && !back.disabled) {
       back.focus({ preventScroll: true });
-    } else if (this.bar.contains(document.activeElement)) {
-      document.activeElement.blur();
     }
   }
 

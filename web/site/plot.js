@@ -336,7 +336,7 @@ export class Plot {
     } else {
       this.surface.pixels.set(this.background);
     }
-    this.points = Float64Array.from(this.source());
+    this.points = this.source();
     paintTrace(this.surface, this.ratio, this.points);
     this.ctx.putImageData(this.surface.image, 0, 0);
     this.onDrawn(this.points);

@@ -9,7 +9,7 @@ import { readFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
-const site = resolve(process.env.KYMORA_WEB_SITE ?? join(dirname(fileURLToPath(import.meta.url)), '../build-web/site'));
+const site = resolve(process.env.KYMORA_WEB_SITE ?? join(dirname(fileURLToPath(import.meta.url)), '../../build-web/site'));
 const { default: createKymora } = await import(pathToFileURL(join(site, 'kymora.js')).href);
 const M = await createKymora({ wasmBinary: readFileSync(join(site, 'kymora.wasm')) });
 

@@ -126,7 +126,7 @@ web_tests() {
 # Each fuzzer for a short, seeded, bounded run from the seed corpus; what
 # it finds on the way is kept out of the tree.
 fuzz_briefly() {
-    (cd "$root" && cmake --preset fuzz -DCMAKE_C_COMPILER="clang-$llvm" -DCMAKE_CXX_COMPILER="clang++-$llvm" \
+    (cd "$root" && cmake --preset fuzz -DCMAKE_CXX_COMPILER="clang++-$llvm" \
         && cmake --build --preset fuzz)
     local seconds=${KYMORA_FUZZ_SECONDS:-20} target found
     for target in parse_number number_roundtrip model; do

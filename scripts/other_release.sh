@@ -79,9 +79,21 @@ fi
 git clone --quiet --no-hardlinks "$tree" "$root/src/kymora"
 echo "testing $(git -C "$root/src/kymora" log -1 --format='%h %s') on $other"
 
+# npm in the root trusts the certificates this machine's npm trusts: a
+# machine that reaches the registry through an inspecting proxy has that
+# proxy's authority in its bundle, which the root's own store lacks.
+npm_trust=()
+host_bundle=$(npm config get cafile 2>/dev/null || true)
+[ -f "$host_bundle" ] || host_bundle=${NODE_EXTRA_CA_CERTS:-/etc/ssl/certs/ca-certificates.crt}
+if [ -f "$host_bundle" ]; then
+    mkdir -p "$root/etc/ssl"
+    cp -L "$host_bundle" "$root/etc/ssl/kymora-host-ca.crt"
+    npm_trust=(NODE_EXTRA_CA_CERTS=/etc/ssl/kymora-host-ca.crt npm_config_cafile=/etc/ssl/kymora-host-ca.crt)
+fi
+
 chroot "$root" /usr/bin/env -i \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    HOME=/root LANG=C.UTF-8 TERM="${TERM:-dumb}" CI="${CI:-}" \
+    HOME=/root LANG=C.UTF-8 TERM="${TERM:-dumb}" CI="${CI:-}" "${npm_trust[@]}" \
     KYMORA_NESTED=1 KYMORA_TEST_CACHE="$cache" KYMORA_FUZZ_SECONDS="${KYMORA_FUZZ_SECONDS:-}" \
     bash -c 'cd /src/kymora && scripts/dev.sh test' \
     || fail "scripts/dev.sh test failed on $other"

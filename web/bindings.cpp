@@ -150,6 +150,30 @@ public:
         const auto item = ItemNamed(name);
         return item && menuChecked_[At(*item)];
     }
+    // Every flag above in one number, so that the page reads them with one
+    // call after each event: bit i (0-11) box i visible, bit 12 + i box i
+    // enabled, bit 24 + i arrows i (0-5) visible, bits 30, 31 and 32 Add
+    // Wave, Remove Wave and High Fidelity enabled, bit 33 High Fidelity
+    // checked, bit 34 the form closed.  A double holds all 35 bits exactly.
+    double shown() const
+    {
+        static_assert(kPeriodBoxes == 12 && kMaxWaves == 6);
+        std::uint64_t bits = 0;
+        const auto put = [&bits](int bit, bool on) {
+            if (on) bits |= std::uint64_t{1} << bit;
+        };
+        for (int i = 0; i < kPeriodBoxes; ++i) {
+            put(i, boxes_[At(i)].visible);
+            put(12 + i, boxes_[At(i)].enabled);
+        }
+        for (int i = 0; i < kMaxWaves; ++i) put(24 + i, arrowsVisible_[At(i)]);
+        put(30, menuEnabled_[At(MenuItem::AddWave)]);
+        put(31, menuEnabled_[At(MenuItem::RemoveWave)]);
+        put(32, menuEnabled_[At(MenuItem::HighFidelity)]);
+        put(33, menuChecked_[At(MenuItem::HighFidelity)]);
+        put(34, closed_);
+        return static_cast<double>(bits);
+    }
     std::string description() const { return flow_->Description(); }
     bool closed() const { return closed_; }
     bool timerEnabled() const { return timerEnabled_; }
@@ -344,6 +368,7 @@ EMSCRIPTEN_BINDINGS(kymora)
         .function("arrowsVisible", &WebGame::arrowsVisible)
         .function("menuEnabled", &WebGame::menuEnabled)
         .function("menuChecked", &WebGame::menuChecked)
+        .function("shown", &WebGame::shown)
         .function("description", &WebGame::description)
         .function("closed", &WebGame::closed)
         .function("timerEnabled", &WebGame::timerEnabled)

@@ -189,3 +189,46 @@ test('a plot size the page names is taken only when it is a real one', () => {
     });
   }
 });
+
+test('shown() packs the same flags as the getters, in every state a play reaches', () => {
+  const items = ['AddWave', 'RemoveWave', 'HighFidelity'];
+  const unpack = (v) => {
+    const bit = (k) => Math.floor(v / 2 ** k) % 2 === 1;
+    return {
+      boxes: Array.from({ length: 12 }, (_, i) => [bit(i), bit(12 + i)]),
+      arrows: Array.from({ length: 6 }, (_, i) => bit(24 + i)),
+      menus: items.map((m, k) => bit(30 + k)),
+      checked: bit(33),
+      closed: bit(34),
+      rest: Math.floor(v / 2 ** 35),
+    };
+  };
+  const fromGetters = (game) => ({
+    boxes: Array.from({ length: 12 }, (_, i) => [game.boxVisible(i), game.boxEnabled(i)]),
+    arrows: Array.from({ length: 6 }, (_, i) => game.arrowsVisible(i)),
+    menus: items.map((m) => game.menuEnabled(m)),
+    checked: game.menuChecked('HighFidelity'),
+    closed: game.closed(),
+    rest: 0,
+  });
+  withGame((game) => {
+    const steps = [
+      ['before the load', () => {}],
+      ['loaded', () => game.loadSeeded(7)],
+      ['six waves', () => { for (let k = 0; k < 4; ++k) game.AddWaveMenu_Click(); }],
+      ['high fidelity', () => game.HighFidelityMenu_Click()],
+      ['solution shown', () => game.ShowSolutionMenu_Click()],
+      ['one wave', () => { for (let k = 0; k < 6; ++k) game.RemoveWaveMenu_Click(); }],
+      ['new game', () => game.NewGameMenu_Click()],
+      ['closed', () => game.ExitMenu_Click()],
+    ];
+    const seen = new Set();
+    for (const [where, step] of steps) {
+      step();
+      assert.deepEqual(unpack(game.shown()), fromGetters(game), where);
+      seen.add(game.shown());
+    }
+    // The steps reach different flags, so the comparison covers more than one.
+    assert.ok(seen.size >= 5, `only ${seen.size} different flag sets`);
+  });
+});

@@ -36,6 +36,28 @@ function showMessage(id) {
   byId(id).hidden = false;
 }
 
+// The core's code is fetched and compiled while its glue loads (and the
+// glue's own fetch is skipped); a browser without streaming compilation
+// leaves both to the glue.
+const compiled = typeof WebAssembly === "object" && typeof WebAssembly.compileStreaming === "function"
+  ? WebAssembly.compileStreaming(fetch(new URL("kymora.wasm", import.meta.url)))
+  : null;
+compiled?.catch(() => {});
+
+function createCore(createKymora) {
+  if (!compiled) return createKymora();
+  return new Promise((resolve, reject) => {
+    createKymora({
+      instantiateWasm(imports, receiveInstance) {
+        compiled
+          .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receiveInstance(instance, module)))
+          .catch(reject);
+        return {};
+      },
+    }).then(resolve, reject);
+  });
+}
+
 async function start() {
   if (typeof WebAssembly !== "object" || typeof WebAssembly.instantiate !== "function") {
     showMessage("unsupported");
@@ -47,7 +69,7 @@ async function start() {
   byId("plot").getContext("2d", { alpha: false });
   try {
     const { default: createKymora } = await import("./kymora.js");
-    const M = await createKymora();
+    const M = await createCore(createKymora);
     const game = new M.WebGame();
     hook.game = game;
     buildForm(M, game);
@@ -106,10 +128,19 @@ function buildForm(M, game) {
   let said = document.createElement("p");
   live.append(said);
 
+  // The flags of WebGame.shown(): bit i of the low 30 bits, or of the high
+  // ones from bit 30 on.
+  const SHOWN_HIGH = 2 ** 30;
+  const on = (bits, bit) => ((bits >>> bit) & 1) === 1;
+  const menuBits = { AddWave: 0, RemoveWave: 1, HighFidelity: 2 };
+
   function render() {
+    const flags = game.shown();
+    const low = flags % SHOWN_HIGH;
+    const high = (flags - low) / SHOWN_HIGH;
     for (let i = 0; i < BOXES; ++i) {
       const box = boxes[i];
-      const shown = game.boxVisible(i);
+      const shown = on(low, i);
       if (box.hidden === shown) box.hidden = !shown;
       // A hidden box is brought up to date when it is shown.
       if (shown) {
@@ -118,21 +149,21 @@ function buildForm(M, game) {
         // writing the same text again would move their caret.
         if (box.value !== value) box.value = value;
       }
-      const enabled = game.boxEnabled(i);
+      const enabled = on(low, 12 + i);
       if (box.disabled === enabled) box.disabled = !enabled;
     }
     for (let i = 0; i < WAVES; ++i) {
-      const shown = game.arrowsVisible(i);
+      const shown = on(low, 24 + i);
       if (ups[i].hidden === shown) {
         ups[i].hidden = !shown;
         downs[i].hidden = !shown;
       }
     }
     for (const [name, item] of Object.entries(menuItem)) {
-      const disabled = String(!game.menuEnabled(name));
+      const disabled = String(!on(high, menuBits[name]));
       if (shownMenu[name] !== disabled) item.setAttribute("aria-disabled", (shownMenu[name] = disabled));
     }
-    const checked = String(game.menuChecked("HighFidelity"));
+    const checked = String(on(high, 3));
     if (shownMenu.checked !== checked) menuItem.HighFidelity.setAttribute("aria-checked", (shownMenu.checked = checked));
 
     const redraws = game.redraws();
@@ -154,7 +185,7 @@ function buildForm(M, game) {
         said = again;
       }
     }
-    if (game.closed()) endGame();
+    if (on(high, 4)) endGame();
   }
   hook.render = render;
 

@@ -139,10 +139,15 @@ function clipSegment(ax, ay, bx, by, lo, hiX, hiY) {
   const dy = by - ay;
   let t0 = 0;
   let t1 = 1;
-  // One edge: p is the segment's speed towards the outside, q the room
-  // left before it.
-  const edge = (p, q) => {
-    if (p === 0) return q >= 0;
+  // The four edges in turn: p is the segment's speed towards the outside,
+  // q the room left before it.
+  for (let edge = 0; edge < 4; ++edge) {
+    const p = edge === 0 ? -dx : edge === 1 ? dx : edge === 2 ? -dy : dy;
+    const q = edge === 0 ? ax - lo : edge === 1 ? hiX - ax : edge === 2 ? ay - lo : hiY - ay;
+    if (p === 0) {
+      if (!(q >= 0)) return false;
+      continue;
+    }
     const r = q / p;
     if (p < 0) {
       if (r > t1) return false;
@@ -151,9 +156,7 @@ function clipSegment(ax, ay, bx, by, lo, hiX, hiY) {
       if (r < t0) return false;
       if (r < t1) t1 = r;
     }
-    return true;
-  };
-  if (!edge(-dx, ax - lo) || !edge(dx, hiX - ax) || !edge(-dy, ay - lo) || !edge(dy, hiY - ay)) return false;
+  }
   cut[0] = ax + t0 * dx;
   cut[1] = ay + t0 * dy;
   cut[2] = ax + t1 * dx;

@@ -99,7 +99,7 @@ Mainform::Mainform(QWidget* parent) : QMainWindow(parent)
     // The form's place and size are those of its client area, below the menu bar.
     const int menuHeight = menuBar()->sizeHint().height();
     setGeometry(QRect(kClientPosition - QPoint(0, menuHeight), QSize(kClientWidth, kClientHeight + menuHeight)));
-    Form_Load();
+    flow_.Form_Load();
 }
 
 Mainform::~Mainform() = default;
@@ -130,7 +130,7 @@ void Mainform::CreateControls()
         box->setAccessibleName(Text(form_text::PeriodName(i)));
         box->hide();
         // textChanged, unlike textEdited, also follows the program's own writes.
-        connect(box, &QLineEdit::textChanged, this, [this, i] { period_Change(i); });
+        connect(box, &QLineEdit::textChanged, this, [this, i] { flow_.period_Change(i); });
         period[At(i)] = box;
     }
     for (int i = 0; i < 6; ++i) {
@@ -146,8 +146,8 @@ void Mainform::CreateControls()
         };
         Up[At(i)] = makeArrow(Text(form_text::kUpCaption), 224, QStringLiteral("Up%1"), Text(form_text::UpName(i)));
         Down[At(i)] = makeArrow(Text(form_text::kDownCaption), 240, QStringLiteral("Down%1"), Text(form_text::DownName(i)));
-        connect(Up[At(i)], &QPushButton::clicked, this, [this, i] { Up_Click(i); });
-        connect(Down[At(i)], &QPushButton::clicked, this, [this, i] { Down_Click(i); });
+        connect(Up[At(i)], &QPushButton::clicked, this, [this, i] { flow_.Up_Click(i); });
+        connect(Down[At(i)], &QPushButton::clicked, this, [this, i] { flow_.Down_Click(i); });
     }
 
     // The tab order of the form, which is not quite left to right: waves 3
@@ -164,7 +164,7 @@ void Mainform::CreateControls()
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(100);
-    connect(Timer1, &QTimer::timeout, this, &Mainform::Timer1_Timer);
+    connect(Timer1, &QTimer::timeout, this, [this] { flow_.Timer1_Timer(); });
     Timer1->start();
 
     CommonDialog1 = new CommonDialog(this);
@@ -174,16 +174,16 @@ void Mainform::CreateMenus()
 {
     // Captions carry their mnemonics; no item has a shortcut key.
     GAmeMenu = menuBar()->addMenu(Text(form_text::kGameMenu));
-    NewGameMenu = GAmeMenu->addAction(Text(form_text::kNewGameMenu), this, &Mainform::NewGameMenu_Click);
-    ShowSolutionMenu = GAmeMenu->addAction(Text(form_text::kShowSolutionMenu), this, &Mainform::ShowSolutionMenu_Click);
+    NewGameMenu = GAmeMenu->addAction(Text(form_text::kNewGameMenu), this, [this] { flow_.NewGameMenu_Click(); });
+    ShowSolutionMenu = GAmeMenu->addAction(Text(form_text::kShowSolutionMenu), this, [this] { flow_.ShowSolutionMenu_Click(); });
     dash1 = GAmeMenu->addSeparator();
-    ExitMenu = GAmeMenu->addAction(Text(form_text::kExitMenu), this, &Mainform::ExitMenu_Click);
+    ExitMenu = GAmeMenu->addAction(Text(form_text::kExitMenu), this, [this] { flow_.ExitMenu_Click(); });
 
     OptionsMenu = menuBar()->addMenu(Text(form_text::kOptionsMenu));
-    AddWaveMenu = OptionsMenu->addAction(Text(form_text::kAddWaveMenu), this, &Mainform::AddWaveMenu_Click);
-    RemoveWaveMenu = OptionsMenu->addAction(Text(form_text::kRemoveWaveMenu), this, &Mainform::RemoveWaveMenu_Click);
+    AddWaveMenu = OptionsMenu->addAction(Text(form_text::kAddWaveMenu), this, [this] { flow_.AddWaveMenu_Click(); });
+    RemoveWaveMenu = OptionsMenu->addAction(Text(form_text::kRemoveWaveMenu), this, [this] { flow_.RemoveWaveMenu_Click(); });
     dash2 = OptionsMenu->addSeparator();
-    HighFidelityMenu = OptionsMenu->addAction(Text(form_text::kHighFidelityMenu), this, &Mainform::HighFidelityMenu_Click);
+    HighFidelityMenu = OptionsMenu->addAction(Text(form_text::kHighFidelityMenu), this, [this] { flow_.HighFidelityMenu_Click(); });
     HighFidelityMenu->setCheckable(true);
 
     HelpMenu = menuBar()->addMenu(Text(form_text::kHelpMenu));
@@ -196,23 +196,6 @@ void Mainform::CreateMenus()
         for (QAction* item : menu->actions()) item->setMenuRole(QAction::NoRole);
     }
 }
-
-void Mainform::Form_Load() { flow_.Form_Load(); }
-
-void Mainform::DrawGraph() { flow_.DrawGraph(); }
-void Mainform::SetPeriodLabels() { flow_.SetPeriodLabels(); }
-
-// Every control event goes to the game's flow, which decides what it means.
-void Mainform::Timer1_Timer() { flow_.Timer1_Timer(); }
-void Mainform::NewGameMenu_Click() { flow_.NewGameMenu_Click(); }
-void Mainform::ShowSolutionMenu_Click() { flow_.ShowSolutionMenu_Click(); }
-void Mainform::ExitMenu_Click() { flow_.ExitMenu_Click(); }
-void Mainform::AddWaveMenu_Click() { flow_.AddWaveMenu_Click(); }
-void Mainform::RemoveWaveMenu_Click() { flow_.RemoveWaveMenu_Click(); }
-void Mainform::HighFidelityMenu_Click() { flow_.HighFidelityMenu_Click(); }
-void Mainform::Up_Click(int index) { flow_.Up_Click(index); }
-void Mainform::Down_Click(int index) { flow_.Down_Click(index); }
-void Mainform::period_Change(int index) { flow_.period_Change(index); }
 
 void Mainform::StartHelpMenu_Click()
 {

@@ -19,8 +19,8 @@ class PlotArea;
 class TraceNotice;
 
 // The game's one working window.  Its members are the controls, named as on
-// the form, and the game's flow, which owns the puzzle; each control event
-// has one handler that passes it to the flow, and the flow brings the
+// the form, and the game's flow, which owns the puzzle.  Each control event
+// goes to the flow's handler of the same name, and the flow brings the
 // controls up to date through the FormControls this window implements.
 class Mainform : public QMainWindow, private FormControls {
     Q_OBJECT
@@ -32,12 +32,6 @@ public:
     const PuzzleState& State() const { return flow_.State(); }
     // Where changes of the trace are announced to screen readers.
     const TraceNotice* Notice() const { return traceNotice_; }
-
-    // Has the plot cleared and the trace of the current state drawn on it,
-    // at its next paint, and puts the trace into words for screen readers.
-    void DrawGraph();
-    // Shows one setting box and one pair of arrows per wave in play.
-    void SetPeriodLabels();
 
     // Controls, by their names on the form.
     PlotArea* Picture1 = nullptr;
@@ -70,20 +64,11 @@ signals:
 private:
     void CreateControls();
     void CreateMenus();
-    void Form_Load();
 
-    void Timer1_Timer();
-    void NewGameMenu_Click();
-    void ShowSolutionMenu_Click();
-    void ExitMenu_Click();
-    void AddWaveMenu_Click();
-    void RemoveWaveMenu_Click();
-    void HighFidelityMenu_Click();
+    // The help and the About box belong to this window; every other control
+    // event goes straight to the game's flow.
     void StartHelpMenu_Click();
     void AboutMenu_Click();
-    void Up_Click(int index);
-    void Down_Click(int index);
-    void period_Change(int index);
 
     // FormControls: what the flow does to this window's controls.
     std::string BoxText(int i) const override;

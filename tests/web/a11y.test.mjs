@@ -1,26 +1,20 @@
 // The page for keyboard and assistive-technology users: the menubar's
 // keyboard pattern, axe-core's rules, the names Chromium's accessibility
 // tree gives the controls, the live region and visible focus.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { menuCommand, openGame, settled, setUp, snapshot, WAIT } from './harness.mjs';
+import {
+  menuCommand, openGame, pagePerFile, settled, snapshot, WAIT,
+} from './harness.mjs';
 
 const require = createRequire(import.meta.url);
 const AXE = readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
 
 let env;
 let page;
-
-before(async () => {
-  env = await setUp();
-  page = await env.newPage();
-});
-
-after(async () => {
-  await env?.tearDown();
-});
+pagePerFile((e, p) => { env = e; page = p; });
 
 const focused = () => page.evaluate(() => document.activeElement?.id ?? '');
 const expanded = (id) => page.$eval(`#${id}`, (e) => e.getAttribute('aria-expanded'));

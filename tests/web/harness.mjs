@@ -7,6 +7,7 @@ import { createServer } from 'node:http';
 import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, extname, join, normalize, resolve, sep } from 'node:path';
+import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
 
@@ -260,6 +261,19 @@ export class Watch {
 }
 
 // One browser, one server and a watch for a test file.
+// A browser and one page for a whole test file: made before its first test
+// and handed to `take` as (env, page), closed after its last test.
+export function pagePerFile(take) {
+  let env;
+  before(async () => {
+    env = await setUp();
+    take(env, await env.newPage());
+  });
+  after(async () => {
+    await env?.tearDown();
+  });
+}
+
 export async function setUp({ root = SITE, scale = null } = {}) {
   const server = await startServer(root);
   const browser = await launchBrowser({ scale });

@@ -1,22 +1,14 @@
 // Plays the game in headless Chromium with the pointer and the keyboard, as
 // a player would, and checks every control against what the core says.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  assertPageMatchesCore, menuCommand, openGame, settled, setUp, snapshot, WAIT,
+  assertPageMatchesCore, menuCommand, openGame, pagePerFile, settled, snapshot, WAIT,
 } from './harness.mjs';
 
 let env;
 let page;
-
-before(async () => {
-  env = await setUp();
-  page = await env.newPage();
-});
-
-after(async () => {
-  await env?.tearDown();
-});
+pagePerFile((e, p) => { env = e; page = p; });
 
 // A fresh game, checked for trouble afterwards.
 async function fresh(seed = null) {

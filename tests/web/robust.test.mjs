@@ -1,21 +1,15 @@
 // What the desktop boxes survive the page survives: extreme and malformed
 // numbers, a megabyte pasted into a box, and a long seeded random play in
 // which every box must keep saying what the core's state says.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { assertPageMatchesCore, openGame, settled, setUp, snapshot, WAIT } from './harness.mjs';
+import {
+  assertPageMatchesCore, openGame, pagePerFile, settled, snapshot, WAIT,
+} from './harness.mjs';
 
 let env;
 let page;
-
-before(async () => {
-  env = await setUp();
-  page = await env.newPage();
-});
-
-after(async () => {
-  await env?.tearDown();
-});
+pagePerFile((e, p) => { env = e; page = p; });
 
 // Puts `text` into box i as one insertion, as a paste or an input method
 // delivers it, replacing what the box held.

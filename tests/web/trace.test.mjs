@@ -2,12 +2,14 @@
 // native build's ComputeTrace gives for the same state: for fresh and
 // seeded games, stepped and typed settings, high fidelity, one to six
 // waves, and settings far beyond the float range.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { join } from 'node:path';
-import { menuCommand, NATIVE_BUILD, openGame, settled, setUp, WAIT } from './harness.mjs';
+import {
+  menuCommand, NATIVE_BUILD, openGame, pagePerFile, settled, WAIT,
+} from './harness.mjs';
 
 // The native tool: reads states, one a line, and writes the trace of each
 // for the plot's inside of 509 × 189 pixels.
@@ -15,15 +17,7 @@ const TRACE_DUMP = process.env.KYMORA_TRACE_DUMP || join(NATIVE_BUILD, 'web/trac
 
 let env;
 let page;
-
-before(async () => {
-  env = await setUp();
-  page = await env.newPage();
-});
-
-after(async () => {
-  await env?.tearDown();
-});
+pagePerFile((e, p) => { env = e; page = p; });
 
 const hex = (v) => new Uint32Array(new Float32Array([v]).buffer)[0].toString(16).padStart(8, '0');
 const fromHex = (h) => new Float32Array(new Uint32Array([parseInt(h, 16)]).buffer)[0];

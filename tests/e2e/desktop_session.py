@@ -29,6 +29,8 @@ import tty
 DEADLINE = float(os.environ.get("KYMORA_E2E_DEADLINE", "60"))
 
 FOCUSED = "object:state-changed:focused"
+DESCRIPTION_CHANGED = "object:property-change:accessible-description"
+SHOWN = "object:state-changed:showing"
 
 _PRIVATE_BUS_MARK = "KYMORA_E2E_PRIVATE_BUS"
 _BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
@@ -482,6 +484,23 @@ class Events:
     def since(self, mark):
         self.session.pump()
         return self.seen[mark:]
+
+
+def described(events, mark, plot, condition):
+    """The newest description change of the plot since `mark` whose text meets `condition`."""
+    for e in reversed(events.since(mark)):
+        if e["type"] == DESCRIPTION_CHANGED and e["source"] == plot and e["text"] and condition(e["text"]):
+            return e
+    return None
+
+
+def announced(events, mark, text):
+    """The notification that appeared since `mark` saying `text`: what a
+    screen reader speaks wherever the focus is."""
+    for e in events.since(mark):
+        if e["type"] == SHOWN and e["detail1"] and e["role"] == "notification" and e["text"] == text:
+            return e
+    return None
 
 
 def tab_to(session, events, target, what):

@@ -18,28 +18,11 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop_session  # noqa: E402
-from desktop_session import FOCUSED, Events, fail, tab_to  # noqa: E402
+from desktop_session import DESCRIPTION_CHANGED, FOCUSED, SHOWN, announced, described, Events, fail, tab_to  # noqa: E402
 
 PLOT = "Difference trace"
-DESCRIPTION_CHANGED = "object:property-change:accessible-description"
-SHOWN = "object:state-changed:showing"
 
 
-def described(events, mark, plot, condition):
-    """The newest description change of the plot since `mark` whose text meets `condition`."""
-    for e in reversed(events.since(mark)):
-        if e["type"] == DESCRIPTION_CHANGED and e["source"] == plot and e["text"] and condition(e["text"]):
-            return e
-    return None
-
-
-def announced(events, mark, text):
-    """The notification that appeared since `mark` saying `text`: what a
-    screen reader speaks wherever the focus is."""
-    for e in events.since(mark):
-        if e["type"] == SHOWN and e["detail1"] and e["role"] == "notification" and e["text"] == text:
-            return e
-    return None
 
 
 def play(session):

@@ -36,12 +36,10 @@ import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop_session  # noqa: E402
-from desktop_session import Events, Session, fail  # noqa: E402
+from desktop_session import DESCRIPTION_CHANGED, SHOWN, announced, described, Events, fail, Session  # noqa: E402
 
 PROGRAM = sys.argv[1] if len(sys.argv) > 1 else "/usr/games/kymora"
 PLOT = "Difference trace"
-DESCRIPTION_CHANGED = "object:property-change:accessible-description"
-SHOWN = "object:state-changed:showing"
 FLAT = "The trace is flat on the centre line."
 
 # Every message that passes through Qt's message handler starts with this,
@@ -217,20 +215,6 @@ def white_pixels(shot):
     return sum(1 for pixel in zip(rgb[0::3], rgb[1::3], rgb[2::3]) if pixel == (255, 255, 255))
 
 
-def described(events, mark, plot, condition):
-    """The newest description change of the plot since `mark` whose text meets `condition`."""
-    for e in reversed(events.since(mark)):
-        if e["type"] == DESCRIPTION_CHANGED and e["source"] == plot and e["text"] and condition(e["text"]):
-            return e
-    return None
-
-
-def announced(events, mark, text):
-    """The notification that appeared since `mark` saying `text`."""
-    for e in events.since(mark):
-        if e["type"] == SHOWN and e["detail1"] and e["role"] == "notification" and e["text"] == text:
-            return e
-    return None
 
 
 def qt_messages(log):

@@ -331,6 +331,11 @@ class Session:
                 if text and not name.startswith("at-spi"):
                     print("--- output of " + name + " (last 40 lines) ---", file=sys.stderr)
                     print("\n".join(text.splitlines()[-40:]), file=sys.stderr)
+            if getattr(self, "orca_log", None):
+                print("--- what Orca spoke (last 40 phrases) ---", file=sys.stderr)
+                print("\n".join(self.spoken_since(0)[-40:]), file=sys.stderr)
+                print("--- Orca's log (last 80 lines) ---", file=sys.stderr)
+                print("\n".join(self.logged_since(0, "")[-80:]), file=sys.stderr)
         if self.keep_dir:
             shutil.copytree(self.work, self.keep_dir, dirs_exist_ok=True,
                             ignore=shutil.ignore_patterns("run", "*.sock"))

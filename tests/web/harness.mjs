@@ -310,6 +310,9 @@ export async function openGame(page, url, { seed = null } = {}) {
   await page.waitForFunction(() => window.kymoraTest !== undefined, WAIT);
   await page.evaluate(() => window.kymoraTest.ready);
   await page.evaluate(installProbe);
+  // The start state is whole once the form's timer has fired: it draws the
+  // trace once more, which would otherwise land in the middle of a test.
+  await page.waitForFunction(() => !window.kymoraTest.game.timerEnabled(), WAIT);
   if (seed !== null) await page.evaluate((s) => window.kymoraProbe.loadSeeded(s), seed);
   await settled(page);
   return page;
@@ -395,10 +398,12 @@ function installProbe() {
         descriptions: g.descriptions(),
       };
     },
-    // The game anew with a deterministic draw: the core's load sequence,
-    // then the page's render hook shows what the core says.
+    // The game anew with a deterministic draw: the core's load sequence and
+    // the form's timer, which the page set once and has already fired; then
+    // the page's render hook shows what the core says.
     loadSeeded(seed) {
       game().loadSeeded(seed);
+      game().Timer1_Timer();
       window.kymoraTest.render();
     },
   };

@@ -508,16 +508,26 @@ def announced(events, mark, text):
     return None
 
 
-def tab_to(session, events, target, what):
-    """Presses Tab until `target` has the focus, waiting for each move."""
+def tab_to(session, events, target, what, listen=False):
+    """Presses Tab until `target` has the focus, waiting for each move.
+    With `listen`, as someone listening does: after each press it also
+    waits until Orca has named the control that took the focus.  Orca deals
+    with a key press only after the program has moved the focus, and a
+    second Tab that comes before it has caught up leaves it taking the
+    control it lands on for one it has already presented, which it then
+    does not name."""
     pyatspi = session._pyatspi
     for _ in range(40):
         if session.has_state(target, pyatspi.STATE_FOCUSED):
             return
         mark = events.mark()
+        offset = session.orca_log_size() if listen else 0
         session.key("Tab")
-        session.wait(lambda: [e for e in events.since(mark) if e["type"] == FOCUSED and e["detail1"]],
-                     "the focus to move on Tab (towards %s)" % what)
+        moved = session.wait(lambda: [e for e in events.since(mark) if e["type"] == FOCUSED and e["detail1"]],
+                             "the focus to move on Tab (towards %s)" % what)
+        name = moved[-1]["name"]
+        if listen and name and name != "?":
+            session.wait(lambda: session.spoken_since(offset, name), "Orca to name %r, which Tab focused" % name)
     fail("Tab never reached " + what)
 
 

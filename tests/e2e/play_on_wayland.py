@@ -28,11 +28,11 @@ Exits 0 when all of it holds, 1 with a FAIL line otherwise.
 
 import os
 import re
-import struct
 import subprocess
 import sys
 import tempfile
-import zlib
+
+from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop_session  # noqa: E402
@@ -116,64 +116,9 @@ class WaylandSession(Session):
             if shot.returncode != 0 or len(files) != 1:
                 fail("weston-screenshooter took no screenshot (status %d): %s%s"
                      % (shot.returncode, shot.stdout, shot.stderr))
-            with open(os.path.join(folder, files[0]), "rb") as f:
-                return read_png(f.read())
-
-
-def read_png(data):
-    """Decodes an 8-bit, non-interlaced RGB or RGBA PNG into
-    (width, height, RGB bytes), as weston-screenshooter writes them."""
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        fail("the screenshot is not a PNG file")
-    pos, header, compressed = 8, None, []
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        pos += 12 + length
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            compressed.append(body)
-        elif kind == b"IEND":
-            break
-    width, height, depth, colour, _, _, interlace = header
-    if depth != 8 or colour not in (2, 6) or interlace:
-        fail("a screenshot PNG of a kind this test does not read: depth %d, colour type %d, interlace %d"
-             % (depth, colour, interlace))
-    step = 3 if colour == 2 else 4
-    stride = width * step
-    raw = zlib.decompress(b"".join(compressed))
-    rows = bytearray(stride * height)
-    previous = bytearray(stride)
-    for y in range(height):
-        kind = raw[y * (stride + 1)]
-        row = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        if kind == 1:
-            for i in range(step, stride):
-                row[i] = (row[i] + row[i - step]) & 0xFF
-        elif kind == 2:
-            row = bytearray((a + b) & 0xFF for a, b in zip(row, previous))
-        elif kind == 3:
-            for i in range(stride):
-                left = row[i - step] if i >= step else 0
-                row[i] = (row[i] + ((left + previous[i]) >> 1)) & 0xFF
-        elif kind == 4:
-            for i in range(stride):
-                a = row[i - step] if i >= step else 0
-                b = previous[i]
-                c = previous[i - step] if i >= step else 0
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                row[i] = (row[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 0xFF
-        elif kind != 0:
-            fail("a screenshot PNG row with the unknown filter %d" % kind)
-        rows[y * stride:(y + 1) * stride] = row
-        previous = row
-    if step == 4:
-        rgb = bytearray(width * height * 3)
-        rgb[0::3], rgb[1::3], rgb[2::3] = rows[0::4], rows[1::4], rows[2::4]
-        rows = rgb
-    return width, height, bytes(rows)
+            with Image.open(os.path.join(folder, files[0])) as image:
+                rgb = image.convert("RGB")
+                return rgb.width, rgb.height, rgb.tobytes()
 
 
 def plot_on_screen(shot):

@@ -17,7 +17,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop_session  # noqa: E402
-from desktop_session import FOCUSED, Events, fail  # noqa: E402
+from desktop_session import FOCUSED, Events, fail, tab_to  # noqa: E402
 
 ESPEAK_MODULE = "/usr/lib/speech-dispatcher-modules/sd_espeak-ng"
 # How long after the new trace is first spoken a second utterance of it is
@@ -62,28 +62,6 @@ def press_and_hear(session, key, plot, box, button):
     return spoken
 
 
-def tab_listening(session, events, target, what):
-    """Presses Tab until `target` has the focus, as someone listening does:
-    after each press, waits until Orca has named the control that took the
-    focus.  Orca deals with a key press only after the program has moved the
-    focus, and a second Tab that comes before it has caught up leaves it
-    taking the control it lands on for one it has already presented, which
-    it then does not name."""
-    pyatspi = session._pyatspi
-    for _ in range(40):
-        if session.has_state(target, pyatspi.STATE_FOCUSED):
-            return
-        mark = events.mark()
-        offset = session.orca_log_size()
-        session.key("Tab")
-        moved = session.wait(lambda: [e for e in events.since(mark) if e["type"] == FOCUSED and e["detail1"]],
-                             "the focus to move on Tab (towards %s)" % what)
-        name = moved[-1]["name"]
-        if name and name != "?":
-            session.wait(lambda: session.spoken_since(offset, name), "Orca to name %r, which Tab focused" % name)
-    fail("Tab never reached " + what)
-
-
 def play(session):
     pyatspi = session._pyatspi
     session.start_speech()
@@ -96,7 +74,7 @@ def play(session):
     session.wait(lambda: session.description(plot), "the plot to describe the fresh game")
 
     session.focus_window()
-    tab_listening(session, events, raise1, "wave 1's raise button")
+    tab_to(session, events, raise1, "wave 1's raise button", listen=True)
 
     # Keypad Enter is left out: Orca takes it for itself (Where Am I).
     for key in ("space", "Return"):

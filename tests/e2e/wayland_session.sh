@@ -11,9 +11,9 @@
 # root's apt sources.  The script:
 #
 # - installs in ROOT with apt-get what the desktop needs (weston, qt6-wayland,
-#   dbus, at-spi2-core, python3-pyatspi, python3-gi); packages already there
-#   are left as they are, and the package lists are refreshed only when the
-#   first try fails;
+#   dbus, at-spi2-core, python3-pyatspi, python3-gi, and python3-pil to read
+#   the screenshot); packages already there are left as they are, and the
+#   package lists are refreshed only when the first try fails;
 # - runs play_on_wayland.py, copied into ROOT, with ROOT's own Python: in a
 #   D-Bus session of its own it starts weston's headless backend, the
 #   accessibility bus and the game with WAYLAND_DISPLAY set and neither
@@ -89,7 +89,7 @@ trap 'exit 1' INT TERM HUP
 
 # --- What the desktop needs --------------------------------------------------
 
-packages=(weston qt6-wayland dbus at-spi2-core python3-pyatspi python3-gi)
+packages=(weston qt6-wayland dbus at-spi2-core python3-pyatspi python3-gi python3-pil)
 install() {
     timeout 900 "${in_root[@]}" apt-get install -y --no-install-recommends "${packages[@]}" >>"$log" 2>&1
 }

@@ -1,17 +1,24 @@
-# Puts the site together in SITE_DIR: the files of SOURCE_DIR, kymora.js and
-# kymora.wasm from MODULE_DIR, HELP as help.html and ICON as kymora.svg.  In
-# sw.js, @KYMORA_SITE_VERSION@ becomes VERSION and a hash over every other
-# file of the site, so that any change to the site changes the worker.
+# Puts the site together in SITE_DIR: index.html made by BUNDLER (run with
+# NODE) from the page's sources in SOURCE_DIR and the core's module in
+# MODULE_DIR, the other files of SOURCE_DIR, HELP as help.html and ICON as
+# kymora.svg.  The page's stylesheet and scripts are in index.html and not
+# put beside it.  In sw.js, @KYMORA_SITE_VERSION@ becomes VERSION and a hash
+# over every other file of the site, so that any change to the site changes
+# the worker.
 
 file(REMOVE_RECURSE "${SITE_DIR}")
 file(MAKE_DIRECTORY "${SITE_DIR}")
+execute_process(COMMAND "${NODE}" "${BUNDLER}" "${SOURCE_DIR}" "${MODULE_DIR}" "${SITE_DIR}/index.html"
+                RESULT_VARIABLE bundled)
+if(NOT bundled EQUAL 0)
+    message(FATAL_ERROR "Could not make the site's index.html (${bundled})")
+endif()
 file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*")
-list(REMOVE_ITEM sources sw.js)
+list(FILTER sources EXCLUDE REGEX "^index\\.html$|\\.(js|css)$")
 foreach(file IN LISTS sources)
     cmake_path(GET file PARENT_PATH folder)
     file(COPY "${SOURCE_DIR}/${file}" DESTINATION "${SITE_DIR}/${folder}")
 endforeach()
-file(COPY "${MODULE_DIR}/kymora.js" "${MODULE_DIR}/kymora.wasm" DESTINATION "${SITE_DIR}")
 file(COPY_FILE "${HELP}" "${SITE_DIR}/help.html")
 file(COPY_FILE "${ICON}" "${SITE_DIR}/kymora.svg")
 

@@ -26,14 +26,13 @@ const median = (values) => {
 };
 const ms = (v) => `${v.toFixed(2)} ms`;
 
-// The same page without the game: no module scripts, nothing preloaded for
-// them.  Its stylesheet, icons and markup load as the game's do.
+// The same page without the game: its module script, which holds the
+// page's code and the core, taken out.  Its stylesheet, icons and markup
+// load as the game's do.
 function baselinePage() {
   const html = site('index.html').toString('utf8');
-  const stripped = html
-    .replace(/<script\b[^>]*type="module"[^>]*>[\s\S]*?<\/script>/g, '')
-    .replace(/<link\b[^>]*rel="modulepreload"[^>]*>/g, '');
-  if (stripped === html || /main\.js|kymora\.js/.test(stripped)) {
+  const stripped = html.replace(/<script\b[^>]*type="module"[^>]*>[\s\S]*?<\/script>/g, '');
+  if (stripped === html || /<script\b|coreCode/.test(stripped)) {
     throw new Error('could not take the game out of index.html');
   }
   return stripped;

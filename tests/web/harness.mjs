@@ -318,19 +318,14 @@ export async function openGame(page, url, { seed = null } = {}) {
   return page;
 }
 
-// Put into the page: a second instance of the module for the number text
-// (M.formatNumber, M.parseNumber), and readers of the page and the core.
+// Put into the page: readers of the page and the core, with the core's
+// number text (M.formatNumber, M.parseNumber).
 function installProbe() {
-  if (window.kymoraProbe) return window.kymoraProbe.ready;
+  if (window.kymoraProbe) return;
   const game = () => window.kymoraTest.game;
   const byId = (id) => document.getElementById(id);
   const probe = {
-    M: null,
-    ready: import(new URL('kymora.js', document.baseURI).href)
-      .then((mod) => mod.default())
-      .then((M) => {
-        probe.M = M;
-      }),
+    M: window.kymoraTest.core,
     // What the page shows and what the core says, for every control.
     snapshot() {
       const g = game();
@@ -408,7 +403,6 @@ function installProbe() {
     },
   };
   window.kymoraProbe = probe;
-  return probe.ready;
 }
 
 // Resolves once the page has drawn and shown everything the core has done:

@@ -3,7 +3,7 @@
 //
 //   node number_text_compare.mjs <kymora.js> <inputs> <desktop results>
 //
-// The module is the one the page loads (built for the browser); it gets its
+// The module is the one the page carries (built for the browser); it gets its
 // .wasm handed in, so node needs neither fetch nor a file system of the
 // module's own.  For each input it writes what formatNumber or parseNumber
 // give, in the desktop program's form, and compares line by line: the same

@@ -390,6 +390,39 @@ test('without JavaScript or WebAssembly the page says so plainly', async () => {
   env.watch.check();
 });
 
+test('the core starts in browsers that compile it only in the background, and a core that cannot start says so', async () => {
+  // No compiling on the page's thread (as browsers that allow only a little
+  // code there) and no Uint8Array.fromBase64: the page takes the slow road.
+  const slow = await env.newPage();
+  await slow.evaluateOnNewDocument(() => {
+    window.WebAssembly.Module = function Module() {
+      throw new RangeError('WebAssembly.Module is not allowed on the main thread for this much code');
+    };
+    delete Uint8Array.fromBase64;
+  });
+  await openGame(slow, env.server.url);
+  await slow.click('#up0');
+  await slow.waitForFunction(() => window.kymoraTest.game.boxText(0) === ' 1', WAIT);
+  await settled(slow);
+  assertPageMatchesCore(assert, await snapshot(slow), 'started in the background');
+  await slow.close();
+
+  // A core that cannot be set up leaves the plain message, not a dead form.
+  const broken = await env.newPage();
+  env.watch.mute(broken);
+  await broken.evaluateOnNewDocument(() => {
+    window.WebAssembly.Instance = function Instance() {
+      throw new WebAssembly.LinkError('no such import');
+    };
+  });
+  await broken.goto(env.server.url, { waitUntil: 'load', timeout: WAIT.timeout });
+  await broken.waitForSelector('#failed', { ...WAIT, visible: true });
+  assert.match(await broken.$eval('#failed', (e) => e.innerText), /could not be loaded/);
+  assert.equal(await broken.$eval('#window', (e) => e.getClientRects().length > 0), false, 'no dead game window');
+  await broken.close();
+  env.watch.check();
+});
+
 test('the page keeps no data and sends nothing: no storage, no cookies, only its own files asked for', async () => {
   const from = env.server.requests.length;
   await fresh();

@@ -2,16 +2,17 @@
 // before and after the load sequence, typing, and the checks on every index
 // and name that comes from the page.
 //
-//   node --test web/web_game_test.mjs      (KYMORA_WEB_SITE: the built site)
+//   node --test web/web_game_test.mjs      (KYMORA_WEB_MODULE: the folder of the built kymora.js)
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
-const site = resolve(process.env.KYMORA_WEB_SITE ?? join(dirname(fileURLToPath(import.meta.url)), '../../build-web/site'));
-const { default: createKymora } = await import(pathToFileURL(join(site, 'kymora.js')).href);
-const M = await createKymora({ wasmBinary: readFileSync(join(site, 'kymora.wasm')) });
+const moduleDir = resolve(process.env.KYMORA_WEB_MODULE ??
+  join(dirname(fileURLToPath(import.meta.url)), '../../build-web/web/module'));
+const { default: createKymora } = await import(pathToFileURL(join(moduleDir, 'kymora.js')).href);
+const M = await createKymora({ wasmBinary: readFileSync(join(moduleDir, 'kymora.wasm')) });
 
 // Everything the page can read from a game.
 function snapshot(game) {

@@ -6,6 +6,8 @@
 
 import { Plot, INSIDE_WIDTH, INSIDE_HEIGHT } from "./plot.js";
 import { MenuBar, showCaption } from "./menus.js";
+import createKymora from "./kymora.js";
+import { coreCode } from "./kymora-code.js";
 
 const WAVES = 6;
 const BOXES = 12;
@@ -15,7 +17,8 @@ const TIMER1_INTERVAL_MS = 100;
 const byId = (id) => document.getElementById(id);
 
 // The test hook: a promise that resolves once the first trace is drawn, the
-// game, and the numbers the page last drew the trace from.
+// core's module, the game, and the numbers the page last drew the trace
+// from.
 let resolveReady;
 let rejectReady;
 const ready = new Promise((resolve, reject) => {
@@ -23,9 +26,10 @@ const ready = new Promise((resolve, reject) => {
   rejectReady = reject;
 });
 ready.catch(() => {});
-const hook = { game: null, lastDrawn: null, render: () => {} };
+const hook = { core: null, game: null, lastDrawn: null, render: () => {} };
 window.kymoraTest = Object.freeze({
   ready,
+  get core() { return hook.core; },
   get game() { return hook.game; },
   lastDrawn: () => hook.lastDrawn,
   render: () => hook.render(),
@@ -36,49 +40,65 @@ function showMessage(id) {
   byId(id).hidden = false;
 }
 
-// The core's code is fetched and compiled while its glue loads (and the
-// glue's own fetch is skipped); a browser without streaming compilation
-// leaves both to the glue.
-const compiled = typeof WebAssembly === "object" && typeof WebAssembly.compileStreaming === "function"
-  ? WebAssembly.compileStreaming(fetch(new URL("kymora.wasm", import.meta.url)))
-  : null;
-compiled?.catch(() => {});
-
-function createCore(createKymora) {
-  if (!compiled) return createKymora();
-  return new Promise((resolve, reject) => {
-    createKymora({
-      instantiateWasm(imports, receiveInstance) {
-        compiled
-          .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receiveInstance(instance, module)))
-          .catch(reject);
-        return {};
-      },
-    }).then(resolve, reject);
-  });
+// The core comes with the page, as base64 text.  Compiled and started at
+// once, it is ready before the page is first laid out, so that the form is
+// laid out once, with everything in it.  Returns the started core, or, in a
+// browser that will not compile this much code at once on a page's main
+// thread, a promise of it, compiled in the background.
+function startCore() {
+  const bytes = typeof Uint8Array.fromBase64 === "function"
+    ? Uint8Array.fromBase64(coreCode)
+    : Uint8Array.from(atob(coreCode), (c) => c.charCodeAt(0));
+  let module = null;
+  try {
+    module = new WebAssembly.Module(bytes);
+  } catch (error) {
+    if (!(error instanceof RangeError)) throw error;
+  }
+  const core = {};
+  let instantiated = null;
+  const started = createKymora(Object.assign(core, {
+    instantiateWasm(imports, receiveInstance) {
+      if (module) {
+        const instance = new WebAssembly.Instance(module, imports);
+        receiveInstance(instance, module);
+        return instance.exports;
+      }
+      instantiated = WebAssembly.instantiate(bytes, imports)
+        .then((result) => receiveInstance(result.instance, result.module));
+      return {};
+    },
+  }));
+  if (typeof core.WebGame === "function") return core;
+  if (!instantiated) throw new Error("the game's core did not start");
+  return instantiated.then(() => started);
 }
 
-async function start() {
+function start() {
   if (typeof WebAssembly !== "object" || typeof WebAssembly.instantiate !== "function") {
     showMessage("unsupported");
     rejectReady(new Error("no WebAssembly"));
     return;
   }
-  // While the core loads, the canvas gets its 2D context ready: the
-  // first one of a page takes a while to make.
-  byId("plot").getContext("2d", { alpha: false });
-  try {
-    const { default: createKymora } = await import("./kymora.js");
-    const M = await createCore(createKymora);
-    const game = new M.WebGame();
-    hook.game = game;
-    buildForm(M, game);
-  } catch (error) {
+  const failed = (error) => {
     // A plain message rather than a broken page; the error itself still
     // goes to the console.
     showMessage("failed");
     rejectReady(error);
     if (typeof window.reportError === "function") window.reportError(error);
+  };
+  const begin = (M) => {
+    hook.core = M;
+    const game = new M.WebGame();
+    hook.game = game;
+    buildForm(M, game);
+  };
+  try {
+    const core = startCore();
+    if (core instanceof Promise) core.then(begin).catch(failed);
+    else begin(core);
+  } catch (error) {
+    failed(error);
   }
 }
 

@@ -13,12 +13,6 @@ const CACHE = `kymora-${VERSION}`;
 const FILES = [
   "./",
   "index.html",
-  "style.css",
-  "main.js",
-  "plot.js",
-  "menus.js",
-  "kymora.js",
-  "kymora.wasm",
   "help.html",
   "manifest.webmanifest",
   "kymora.svg",

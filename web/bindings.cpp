@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "ui/about_text.h"
 #include "ui/form_texts.h"
 #include "ui/game_flow.h"
+#include "web/plot_pixels.h"
 
 namespace kymora {
 namespace {
@@ -186,16 +188,28 @@ public:
     // ComputeTrace gives them for the plot.
     val tracePoints() const
     {
-        const Trace trace = ComputeTrace(flow_->State(), plot_.width, plot_.height);
-        std::array<float, 2 + 2 * TraceSamples> numbers{};
-        numbers[0] = trace.start.x;
-        numbers[1] = trace.start.y;
-        for (std::size_t k = 0; k < trace.points.size(); ++k) {
-            numbers[2 + 2 * k] = trace.points[k].x;
-            numbers[3 + 2 * k] = trace.points[k].y;
-        }
+        const TraceNumbers numbers = CurrentTrace();
         return FloatArray(numbers.data(), numbers.size());
     }
+
+    // The plot with the game's trace, painted for a canvas of `width` x
+    // `height` device pixels at `ratio` device pixels to the form pixel: its
+    // pixels as RGBA bytes.  A view into the module's memory, which the
+    // page puts on its canvas at once (the view goes stale when the memory
+    // grows); empty when the size is not whole and real.
+    val paintPlot(double width, double height, double ratio)
+    {
+        const auto w = Index(width, web::kMaxCanvasSide + 1);
+        const auto h = Index(height, web::kMaxCanvasSide + 1);
+        const TraceNumbers numbers = CurrentTrace();
+        painted_.assign(numbers.begin(), numbers.end());
+        const auto pixels = w && h ? plotPixels_.Paint(*w, *h, ratio, painted_) : std::span<const std::uint32_t>();
+        return val(emscripten::typed_memory_view(pixels.size_bytes(),
+                                                 reinterpret_cast<const std::uint8_t*>(pixels.data())));
+    }
+    // The trace points the plot was last painted from, as tracePoints gives
+    // them; empty before the first paint.
+    val paintedPoints() const { return FloatArray(painted_.data(), painted_.size()); }
 
     // The puzzle: the waves in play, the fidelity, and the hidden periods and
     // settings of all six waves.
@@ -216,6 +230,21 @@ public:
     }
 
 private:
+    using TraceNumbers = std::array<float, 2 + 2 * TraceSamples>;
+
+    TraceNumbers CurrentTrace() const
+    {
+        const Trace trace = ComputeTrace(flow_->State(), plot_.width, plot_.height);
+        TraceNumbers numbers{};
+        numbers[0] = trace.start.x;
+        numbers[1] = trace.start.y;
+        for (std::size_t k = 0; k < trace.points.size(); ++k) {
+            numbers[2 + 2 * k] = trace.points[k].x;
+            numbers[3 + 2 * k] = trace.points[k].y;
+        }
+        return numbers;
+    }
+
     struct Box {
         std::string text = "0.0";  // what a box holds before the load sequence writes it
         bool visible = false;
@@ -280,6 +309,8 @@ private:
     std::uint64_t redraws_ = 0;
     std::uint64_t descriptions_ = 0;
     std::optional<GameFlow> flow_;  // made anew by each load
+    web::PlotPixels plotPixels_;
+    std::vector<float> painted_;
 };
 
 // --- The form's words and number text, for the page ----------------------------
@@ -377,6 +408,8 @@ EMSCRIPTEN_BINDINGS(kymora)
         .function("plotWidth", &WebGame::plotWidth)
         .function("plotHeight", &WebGame::plotHeight)
         .function("tracePoints", &WebGame::tracePoints)
+        .function("paintPlot", &WebGame::paintPlot)
+        .function("paintedPoints", &WebGame::paintedPoints)
         .function("state", &WebGame::state);
     emscripten::function("formText", &kymora::FormText);
     emscripten::function("periodName", &kymora::PeriodName);

@@ -233,3 +233,33 @@ test('shown() packs the same flags as the getters, in every state a play reaches
     assert.ok(seen.size >= 5, `only ${seen.size} different flag sets`);
   });
 });
+
+test('the plot is painted only for a real canvas, from the trace the game computes', () => {
+  withGame((game) => {
+    game.loadSeeded(7);
+    assert.equal(game.paintedPoints().length, 0, 'nothing painted yet');
+    // Not whole, not positive, not a number, or absurdly large: no pixels.
+    const bad = [[0, 193, 1], [513, -1, 1], [512.5, 193, 1], [NaN, 193, 1], [513, 193, NaN], [513, 193, 0],
+      [513, 193, -1], [513, 193, Infinity], [16385, 193, 1], [513, 2 ** 32, 1]];
+    for (const [w, h, ratio] of bad) assert.equal(game.paintPlot(w, h, ratio).length, 0, `paintPlot(${w}, ${h}, ${ratio})`);
+
+    // One form pixel to the device pixel: the face outside the border, the
+    // border's shadow and light, the field, the graticule's centre line and
+    // a trace that starts on it.
+    const bytes = game.paintPlot(515, 195, 1);
+    assert.equal(bytes.length, 515 * 195 * 4);
+    const pixels = new Uint32Array(bytes.slice().buffer);
+    const at = (x, y) => pixels[y * 515 + x].toString(16);
+    assert.deepEqual([at(514, 194), at(0, 0), at(512, 192), at(100, 50)], ['ffefefef', 'ff9f9f9f', 'ffffffff', 'ff008000']);
+    assert.equal(at(258, 60), 'ff808080', 'the centre column');
+    assert.equal(at(2, 2 + 94), 'ff00ff00', 'the trace starts on the centre row');
+    assert.deepEqual(Array.from(game.paintedPoints()), Array.from(game.tracePoints()));
+
+    // A flat trace: only the centre row of the field is bright green.
+    for (let i = 0; i < 3; ++i) game.type(i, String(game.state().solution[i]));
+    const flat = new Uint32Array(game.paintPlot(513, 193, 1).slice().buffer);
+    const greenRows = new Set();
+    flat.forEach((v, k) => { if (v === 0xff00ff00) greenRows.add(Math.floor(k / 513)); });
+    assert.deepEqual([...greenRows], [2 + 94]);
+  });
+});

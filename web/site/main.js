@@ -26,12 +26,12 @@ const ready = new Promise((resolve, reject) => {
   rejectReady = reject;
 });
 ready.catch(() => {});
-const hook = { core: null, game: null, lastDrawn: null, render: () => {} };
+const hook = { core: null, game: null, render: () => {} };
 window.kymoraTest = Object.freeze({
   ready,
   get core() { return hook.core; },
   get game() { return hook.game; },
-  lastDrawn: () => hook.lastDrawn,
+  lastDrawn: () => hook.game?.paintedPoints() ?? null,
   render: () => hook.render(),
 });
 
@@ -317,8 +317,7 @@ function buildForm(M, game) {
   byId("window").classList.remove("loading");
   render();
   // The plot draws the game's trace from now on, the first one at once.
-  plot = new Plot(plotCanvas, () => game.tracePoints(), (points) => {
-    hook.lastDrawn = points;
+  plot = new Plot(plotCanvas, (width, height, ratio) => game.paintPlot(width, height, ratio), () => {
     if (!firstDrawn) {
       firstDrawn = true;
       resolveReady();

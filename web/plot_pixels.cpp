@@ -1,0 +1,307 @@
+#include "web/plot_pixels.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+
+namespace kymora::web {
+namespace {
+
+// The graticule lies at fixed places, in pixels from the top-left corner of
+// the inside; each line covers the pixels from its first to its last one.
+struct GraticuleLine {
+    int x0, y0, x1, y1;
+    bool dashed;
+};
+constexpr std::array<GraticuleLine, 6> kGraticule{{
+    {0, 32, 504, 32, true},
+    {0, 64, 512, 64, true},
+    {0, 96, 512, 96, false},
+    {0, 128, 504, 128, true},
+    {0, 160, 504, 160, true},
+    {256, 0, 256, 184, false},
+}};
+// Dashes of four pixels with gaps of two, from the first pixel on.
+constexpr int kDash = 4;
+constexpr int kGap = 2;
+
+// A margin of a few pixels keeps a segment's end that lies just outside the
+// inside from moving; the clip to the field cuts it at the edge.
+constexpr double kMargin = 4.0;
+
+// The nearest whole number, halves upwards.
+double RoundHalfUp(double v)
+{
+    const double down = std::floor(v);
+    return v - down >= 0.5 ? down + 1.0 : down;
+}
+
+// A whole number of device pixels.  Every value here lies well within the
+// canvas's few thousand pixels, or is cut to it right after.
+int Whole(double v) { return static_cast<int>(v); }
+
+// A buffer of device pixels that rectangles are filled into, in one colour
+// at a time, cut off at a clip rectangle [left, right) x [top, bottom).
+class Surface {
+public:
+    Surface(std::vector<std::uint32_t>& pixels, int width, int height)
+        : pixels_(pixels), width_(width), height_(height)
+    {
+        Unclip();
+    }
+
+    void Unclip() { clip_ = {0, 0, width_, height_}; }
+    void ClipTo(int left, int top, int right, int bottom)
+    {
+        clip_ = {std::max(0, left), std::max(0, top), std::min(width_, right), std::min(height_, bottom)};
+    }
+    void SetColor(std::uint32_t color) { color_ = color; }
+    void FillClip() { Rect(clip_.left, clip_.top, clip_.right - clip_.left, clip_.bottom - clip_.top); }
+
+    void Rect(int x, int y, int w, int h)
+    {
+        const int x0 = std::max(clip_.left, x);
+        const int x1 = std::min(clip_.right, x + w);
+        const int y0 = std::max(clip_.top, y);
+        const int y1 = std::min(clip_.bottom, y + h);
+        if (x0 >= x1 || y0 >= y1) return;
+        for (int row = y0; row < y1; ++row) {
+            std::uint32_t* start = pixels_.data() + Index(x0, row);
+            std::fill(start, start + (x1 - x0), color_);
+        }
+    }
+
+    // Lays the segment from (ax, ay) to (bx, by), in device pixels, down as
+    // runs of whole pixels `thickness` thick across its direction: one run
+    // per column where the segment runs flatter than 45 degrees, one per
+    // row where it runs steeper, each centred on the segment at the pixel's
+    // centre.  Each end reaches half the thickness beyond the end point, so
+    // that consecutive segments join without a gap.
+    void Segment(double ax, double ay, double bx, double by, int thickness)
+    {
+        const double half = thickness / 2.0;
+        const double dx = bx - ax;
+        const double dy = by - ay;
+        const bool flat = std::fabs(dx) >= std::fabs(dy);
+        // Along the major axis (u) and across it (v).
+        const double u0 = flat ? ax : ay;
+        const double v0 = flat ? ay : ax;
+        const double du = flat ? dx : dy;
+        const double dv = flat ? dy : dx;
+        const double uMin = du < 0.0 ? u0 + du : u0;
+        const double uMax = du < 0.0 ? u0 : u0 + du;
+        const double slope = du == 0.0 ? 0.0 : dv / du;
+        // The columns (rows) the segment covers, cut to the clip.
+        const int first = std::max(Whole(std::ceil(uMin - half - 0.5)), flat ? clip_.left : clip_.top);
+        const int end = std::min(Whole(std::ceil(uMax + half - 0.5)), flat ? clip_.right : clip_.bottom);
+        const int vLo = flat ? clip_.top : clip_.left;
+        const int vHi = flat ? clip_.bottom : clip_.right;
+        for (int c = first; c < end; ++c) {
+            const double centre = c + 0.5;
+            const double u = centre < uMin ? uMin : centre > uMax ? uMax : centre;
+            const int at = Whole(std::floor(v0 + (u - u0) * slope - half + 0.5));
+            const int from = std::max(at, vLo);
+            const int to = std::min(at + thickness, vHi);
+            for (int v = from; v < to; ++v) pixels_[flat ? Index(c, v) : Index(v, c)] = color_;
+        }
+    }
+
+private:
+    struct Clip {
+        int left, top, right, bottom;
+    };
+
+    std::size_t Index(int x, int y) const
+    {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
+    }
+
+    std::vector<std::uint32_t>& pixels_;
+    int width_;
+    int height_;
+    Clip clip_{};
+    std::uint32_t color_ = 0;
+};
+
+// Form pixels mapped to device pixels: `ratio` device pixels to the pixel,
+// with the form's origin at (ox, oy) in device pixels.
+class DeviceGrid {
+public:
+    DeviceGrid(double ratio, double ox, double oy) : ratio_(ratio), ox_(ox), oy_(oy) {}
+
+    double Px(double x) const { return ox_ + x * ratio_; }
+    double Py(double y) const { return oy_ + y * ratio_; }
+    int X(double x) const { return Whole(std::floor(Px(x))); }
+    int Y(double y) const { return Whole(std::floor(Py(y))); }
+    int Length(int pixels) const { return std::max(1, Whole(RoundHalfUp(pixels * ratio_))); }
+
+    // Cuts `surface` to every device pixel an area of width x height pixels
+    // at the origin touches.
+    void ClipToCovering(Surface& surface, int width, int height) const
+    {
+        surface.ClipTo(X(0), Y(0), Whole(std::ceil(Px(width))), Whole(std::ceil(Py(height))));
+    }
+
+    // A row of the border from x0 to x1 (both included) at row y, covering
+    // every device pixel of the row: the two rows of the border fill its
+    // band whole, so that no pixel of the window's face shows between the
+    // border and the field.
+    void BorderRow(Surface& surface, int x0, int x1, int y) const
+    {
+        const int left = X(x0);
+        const int top = Y(y);
+        surface.Rect(left, top, X(x1 + 1) - left, std::max(1, Y(y + 1) - top));
+    }
+    // A column of the border from y0 to y1 (both included) at column x.
+    void BorderColumn(Surface& surface, int x, int y0, int y1) const
+    {
+        const int left = X(x);
+        const int top = Y(y0);
+        surface.Rect(left, top, std::max(1, X(x + 1) - left), Y(y1 + 1) - top);
+    }
+
+    void GraticuleLine(Surface& surface, const GraticuleLine& line) const
+    {
+        const int thickness = Length(1);
+        const bool across = line.y0 == line.y1;
+        // The run along the line, in device pixels, from its first pixel to
+        // the end of its last one.
+        const int from = across ? X(line.x0) : Y(line.y0);
+        const int to = across ? X(line.x1 + 1) : Y(line.y1 + 1);
+        const int at = across ? Y(line.y0) : X(line.x0);
+        const int dash = line.dashed ? Length(kDash) : to - from;
+        const int period = line.dashed ? dash + Length(kGap) : to - from;
+        for (int start = from; start < to; start += period) {
+            const int length = std::min(dash, to - start);
+            if (across) {
+                surface.Rect(start, at, length, thickness);
+            } else {
+                surface.Rect(at, start, thickness, length);
+            }
+        }
+    }
+
+private:
+    double ratio_;
+    double ox_;
+    double oy_;
+};
+
+// The inside's grid: the form's origin moved in by the border.
+DeviceGrid InsideGrid(double ratio) { return DeviceGrid(ratio, kPlotBorder * ratio, kPlotBorder * ratio); }
+
+// What stays the same from one trace to the next: the window's face, the
+// border, the field and the graticule.
+void PaintBackground(Surface& surface, double ratio)
+{
+    surface.Unclip();
+    // The window's face shows wherever the canvas reaches beyond the border
+    // by a fraction of a pixel.
+    surface.SetColor(kFaceColor);
+    surface.FillClip();
+
+    // The sunken border: two lines of shadow along the top and the left,
+    // two of light along the bottom and the right, from the outside in.
+    const DeviceGrid outer(ratio, 0.0, 0.0);
+    constexpr int w = kPlotOuterWidth;
+    constexpr int h = kPlotOuterHeight;
+    surface.SetColor(kShadowColor);
+    for (int k = 0; k < kPlotBorder; ++k) {
+        outer.BorderRow(surface, 0, w - 2 - k, k);
+        outer.BorderColumn(surface, k, 0, h - 2 - k);
+    }
+    surface.SetColor(kLightColor);
+    for (int k = 0; k < kPlotBorder; ++k) {
+        outer.BorderRow(surface, k, w - 1, h - 1 - k);
+        outer.BorderColumn(surface, w - 1 - k, k, h - 1);
+    }
+
+    // The field covers every device pixel the inside touches; everything
+    // inside is cut off at its edges.
+    const DeviceGrid grid = InsideGrid(ratio);
+    grid.ClipToCovering(surface, kPlotInsideWidth, kPlotInsideHeight);
+    surface.SetColor(kFieldColor);
+    surface.FillClip();
+    surface.SetColor(kGraticuleColor);
+    for (const GraticuleLine& line : kGraticule) grid.GraticuleLine(surface, line);
+}
+
+// Cuts the segment to the box [lo, hiX] x [lo, hiY] (Liang-Barsky).  False
+// when nothing of it lies inside.  Most of a steep trace lies far outside
+// the plot; dropping it here keeps the rasteriser from walking pixels it
+// would only throw away.
+bool ClipSegment(std::array<double, 4>& segment, double lo, double hiX, double hiY)
+{
+    const auto [ax, ay, bx, by] = segment;
+    const double dx = bx - ax;
+    const double dy = by - ay;
+    double t0 = 0.0;
+    double t1 = 1.0;
+    // The four edges in turn: p is the segment's speed towards the outside,
+    // q the room left before it.
+    const std::array<double, 4> p{-dx, dx, -dy, dy};
+    const std::array<double, 4> q{ax - lo, hiX - ax, ay - lo, hiY - ay};
+    for (std::size_t edge = 0; edge < 4; ++edge) {
+        if (p[edge] == 0.0) {
+            if (!(q[edge] >= 0.0)) return false;
+            continue;
+        }
+        const double r = q[edge] / p[edge];
+        if (p[edge] < 0.0) {
+            if (r > t1) return false;
+            if (r > t0) t0 = r;
+        } else {
+            if (r < t0) return false;
+            if (r < t1) t1 = r;
+        }
+    }
+    segment = {ax + t0 * dx, ay + t0 * dy, ax + t1 * dx, ay + t1 * dy};
+    return true;
+}
+
+// Lays the trace over the background, cut off at the field's edges.
+void PaintTrace(Surface& surface, double ratio, std::span<const float> points)
+{
+    const DeviceGrid grid = InsideGrid(ratio);
+    grid.ClipToCovering(surface, kPlotInsideWidth, kPlotInsideHeight);
+    const int thickness = grid.Length(1);
+    const double hiX = kPlotInsideWidth + kMargin;
+    const double hiY = kPlotInsideHeight + kMargin;
+    surface.SetColor(kTraceColor);
+    for (std::size_t i = 2; i + 1 < points.size(); i += 2) {
+        std::array<double, 4> segment{static_cast<double>(points[i - 2]), static_cast<double>(points[i - 1]),
+                                      static_cast<double>(points[i]), static_cast<double>(points[i + 1])};
+        // Infinite typed settings leave points without a place; skip them.
+        if (!std::all_of(segment.begin(), segment.end(), [](double v) { return std::isfinite(v); })) continue;
+        if (!ClipSegment(segment, -kMargin, hiX, hiY)) continue;
+        surface.Segment(grid.Px(segment[0]), grid.Py(segment[1]), grid.Px(segment[2]), grid.Py(segment[3]),
+                        thickness);
+    }
+}
+
+}  // namespace
+
+std::span<const std::uint32_t> PlotPixels::Paint(int width, int height, double ratio,
+                                                 std::span<const float> points)
+{
+    if (width <= 0 || height <= 0 || width > kMaxCanvasSide || height > kMaxCanvasSide || !std::isfinite(ratio) ||
+        ratio <= 0.0 || ratio > kMaxCanvasSide) {
+        return {};
+    }
+    const auto size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (width != width_ || height != height_ || ratio != ratio_) {
+        background_.assign(size, 0);
+        Surface surface(background_, width, height);
+        PaintBackground(surface, ratio);
+        width_ = width;
+        height_ = height;
+        ratio_ = ratio;
+    }
+    pixels_ = background_;
+    Surface surface(pixels_, width, height);
+    PaintTrace(surface, ratio, points);
+    return pixels_;
+}
+
+}  // namespace kymora::web

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+#include <new>
 
 namespace kymora::web {
 namespace {
@@ -45,8 +47,7 @@ int Whole(double v) { return static_cast<int>(v); }
 // at a time, cut off at a clip rectangle [left, right) x [top, bottom).
 class Surface {
 public:
-    Surface(std::vector<std::uint32_t>& pixels, int width, int height)
-        : pixels_(pixels), width_(width), height_(height)
+    Surface(std::uint32_t* pixels, int width, int height) : pixels_(pixels), width_(width), height_(height)
     {
         Unclip();
     }
@@ -67,8 +68,8 @@ public:
         const int y1 = std::min(clip_.bottom, y + h);
         if (x0 >= x1 || y0 >= y1) return;
         for (int row = y0; row < y1; ++row) {
-            std::uint32_t* start = pixels_.data() + Index(x0, row);
-            std::fill(start, start + (x1 - x0), color_);
+            std::uint32_t* const end = pixels_ + Index(x1, row);
+            for (std::uint32_t* p = pixels_ + Index(x0, row); p != end; ++p) *p = color_;
         }
     }
 
@@ -117,7 +118,7 @@ private:
         return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
     }
 
-    std::vector<std::uint32_t>& pixels_;
+    std::uint32_t* pixels_;
     int width_;
     int height_;
     Clip clip_{};
@@ -291,17 +292,28 @@ std::span<const std::uint32_t> PlotPixels::Paint(int width, int height, double r
     }
     const auto size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     if (width != width_ || height != height_ || ratio != ratio_) {
-        background_.assign(size, 0);
-        Surface surface(background_, width, height);
+        // Every pixel is painted, so neither buffer is cleared first.
+        background_.reset(new (std::nothrow) std::uint32_t[size]);
+        pixels_.reset(new (std::nothrow) std::uint32_t[size]);
+        width_ = 0;
+        height_ = 0;
+        ratio_ = 0.0;
+        if (!background_ || !pixels_) {
+            // More than the memory holds: nothing painted, nothing kept.
+            background_.reset();
+            pixels_.reset();
+            return {};
+        }
+        Surface surface(background_.get(), width, height);
         PaintBackground(surface, ratio);
         width_ = width;
         height_ = height;
         ratio_ = ratio;
     }
-    pixels_ = background_;
-    Surface surface(pixels_, width, height);
+    std::memcpy(pixels_.get(), background_.get(), size * sizeof(std::uint32_t));
+    Surface surface(pixels_.get(), width, height);
     PaintTrace(surface, ratio, points);
-    return pixels_;
+    return {pixels_.get(), size};
 }
 
 }  // namespace kymora::web

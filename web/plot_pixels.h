@@ -16,8 +16,8 @@
 #define KYMORA_WEB_PLOT_PIXELS_H
 
 #include <cstdint>
+#include <memory>
 #include <span>
-#include <vector>
 
 namespace kymora::web {
 
@@ -56,12 +56,13 @@ public:
     // start point, then the trace's vertices, x and y in turn, in pixels of
     // the inside.  Points that are not finite have no place and the
     // segments to and from them are left out.  Returns the pixels row by
-    // row, or an empty span when the size or the ratio is not a real one.
+    // row, or an empty span when the size or the ratio is not a real one,
+    // or the memory cannot hold the canvas.
     std::span<const std::uint32_t> Paint(int width, int height, double ratio, std::span<const float> points);
 
 private:
-    std::vector<std::uint32_t> background_;
-    std::vector<std::uint32_t> pixels_;
+    std::unique_ptr<std::uint32_t[]> background_;
+    std::unique_ptr<std::uint32_t[]> pixels_;
     int width_ = 0;
     int height_ = 0;
     double ratio_ = 0.0;

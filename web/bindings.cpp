@@ -4,12 +4,16 @@
 // game's flow, which decides everything.  The page draws from a snapshot of
 // it and never decides a rule of its own.
 //
+// The module's interface is a set of plain C functions (below); the
+// JavaScript in module_api.js turns them into the WebGame class and the
+// functions the page calls.  Texts go in through one input buffer and come
+// out as a pointer and a length (they may hold NUL characters).
+//
 // Every index and name that comes from the page is checked here: one out of
 // range, not whole or not a number is ignored by a command and gives an
 // empty or false answer from a getter.
 
-#include <emscripten/bind.h>
-#include <emscripten/val.h>
+#include <emscripten/emscripten.h>
 
 #include <array>
 #include <cmath>
@@ -18,6 +22,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "display/trace.h"
@@ -30,8 +35,6 @@
 
 namespace kymora {
 namespace {
-
-using emscripten::val;
 
 // The plot's inside in CSS pixels, as on the desktop (513 x 193 with a
 // 2-pixel border); the page scales the drawing, never the trace.
@@ -70,12 +73,6 @@ public:
 private:
     std::uint64_t state_;
 };
-
-val FloatArray(const float* values, std::size_t count)
-{
-    // A copy: a view into the module's memory would go stale when it grows.
-    return val::global("Float32Array").new_(val(emscripten::typed_memory_view(count, values)));
-}
 
 class WebGame final : private FormControls {
 public:
@@ -186,48 +183,32 @@ public:
 
     // start.x, start.y, then x and y of each of the trace's points, as
     // ComputeTrace gives them for the plot.
-    val tracePoints() const
+    std::span<const float> tracePoints()
     {
-        const TraceNumbers numbers = CurrentTrace();
-        return FloatArray(numbers.data(), numbers.size());
+        trace_ = CurrentTrace();
+        return trace_;
     }
 
     // The plot with the game's trace, painted for a canvas of `width` x
     // `height` device pixels at `ratio` device pixels to the form pixel: its
-    // pixels as RGBA bytes.  A view into the module's memory, which the
-    // page puts on its canvas at once (the view goes stale when the memory
-    // grows); empty when the size is not whole and real.
-    val paintPlot(double width, double height, double ratio)
+    // pixels as RGBA bytes, kept until the next paint; empty when the size
+    // is not whole and real.
+    std::span<const std::uint8_t> paintPlot(double width, double height, double ratio)
     {
         const auto w = Index(width, web::kMaxCanvasSide + 1);
         const auto h = Index(height, web::kMaxCanvasSide + 1);
         const TraceNumbers numbers = CurrentTrace();
         painted_.assign(numbers.begin(), numbers.end());
         const auto pixels = w && h ? plotPixels_.Paint(*w, *h, ratio, painted_) : std::span<const std::uint32_t>();
-        return val(emscripten::typed_memory_view(pixels.size_bytes(),
-                                                 reinterpret_cast<const std::uint8_t*>(pixels.data())));
+        return {reinterpret_cast<const std::uint8_t*>(pixels.data()), pixels.size_bytes()};
     }
     // The trace points the plot was last painted from, as tracePoints gives
     // them; empty before the first paint.
-    val paintedPoints() const { return FloatArray(painted_.data(), painted_.size()); }
+    std::span<const float> paintedPoints() const { return painted_; }
 
     // The puzzle: the waves in play, the fidelity, and the hidden periods and
     // settings of all six waves.
-    val state() const
-    {
-        const PuzzleState& s = flow_->State();
-        val result = val::object();
-        result.set("waveCount", static_cast<int>(s.waveCount));
-        result.set("highFidelity", s.highFidelity);
-        const auto waves = [](const std::array<float, 7>& values) {
-            val list = val::array();
-            for (std::size_t i = 0; i < static_cast<std::size_t>(kMaxWaves); ++i) list.call<void>("push", values[i]);
-            return list;
-        };
-        result.set("solution", waves(s.solution));
-        result.set("periodSetting", waves(s.periodSetting));
-        return result;
-    }
+    const PuzzleState& state() const { return flow_->State(); }
 
 private:
     using TraceNumbers = std::array<float, 2 + 2 * TraceSamples>;
@@ -311,6 +292,7 @@ private:
     std::optional<GameFlow> flow_;  // made anew by each load
     web::PlotPixels plotPixels_;
     std::vector<float> painted_;
+    TraceNumbers trace_{};
 };
 
 // --- The form's words and number text, for the page ----------------------------
@@ -359,64 +341,185 @@ std::string DownName(double index)
     return i ? form_text::DownName(*i) : std::string();
 }
 
-val AboutLines()
+// --- The module's interface -----------------------------------------------------
+
+// Texts from the page: written into this buffer, then read by the call that
+// names their length.
+std::string input;
+
+std::string_view Input(std::size_t length) { return std::string_view(input).substr(0, length); }
+
+// The last text or array given to the page: its bytes stay here until the
+// next answer, and the page reads them through a pointer and resultSize.
+std::string resultText;
+std::size_t resultSize = 0;
+
+const char* Answer(std::string text)
 {
-    val lines = val::array();
-    lines.call<void>("push", std::string(about_text::kTitle));
-    for (const char* line : about_text::kLines) lines.call<void>("push", std::string(line));
-    return lines;
+    resultText = std::move(text);
+    resultSize = resultText.size();
+    return resultText.data();
 }
 
-// The help document, served beside the page.
-std::string HelpFile() { return "help.html"; }
+template <typename T>
+const T* Answer(std::span<const T> values)
+{
+    resultSize = values.size();
+    return values.data();
+}
 
-std::string Format(float v) { return FormatNumber(v); }
-double Parse(const std::string& text) { return ParseNumber(text); }
+// The commands of the page's form, in the order module_api.js names them.
+enum class Event { Timer1, NewGame, ShowSolution, Exit, AddWave, RemoveWave, HighFidelity, Up, Down };
+
+// The flags of one control, and the game's counters and sizes.
+enum class Flag { BoxVisible, BoxEnabled, ArrowsVisible };
+enum class Number { Closed, TimerEnabled, Redraws, Descriptions, PlotWidth, PlotHeight, WaveCount, HighFidelity };
+
+// The names of the controls, by kind.
+enum class Name { Period, Up, Down };
 
 }  // namespace
 }  // namespace kymora
 
-EMSCRIPTEN_BINDINGS(kymora)
+using kymora::WebGame;
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE char* kymora_input(std::size_t length)
 {
-    using kymora::WebGame;
-    emscripten::class_<WebGame>("WebGame")
-        .constructor<>()
-        .function("load", &WebGame::load)
-        .function("loadSeeded", &WebGame::loadSeeded)
-        .function("Timer1_Timer", &WebGame::Timer1_Timer)
-        .function("NewGameMenu_Click", &WebGame::NewGameMenu_Click)
-        .function("ShowSolutionMenu_Click", &WebGame::ShowSolutionMenu_Click)
-        .function("ExitMenu_Click", &WebGame::ExitMenu_Click)
-        .function("AddWaveMenu_Click", &WebGame::AddWaveMenu_Click)
-        .function("RemoveWaveMenu_Click", &WebGame::RemoveWaveMenu_Click)
-        .function("HighFidelityMenu_Click", &WebGame::HighFidelityMenu_Click)
-        .function("Up_Click", &WebGame::Up_Click)
-        .function("Down_Click", &WebGame::Down_Click)
-        .function("type", &WebGame::type)
-        .function("boxText", &WebGame::boxText)
-        .function("boxVisible", &WebGame::boxVisible)
-        .function("boxEnabled", &WebGame::boxEnabled)
-        .function("arrowsVisible", &WebGame::arrowsVisible)
-        .function("menuEnabled", &WebGame::menuEnabled)
-        .function("menuChecked", &WebGame::menuChecked)
-        .function("shown", &WebGame::shown)
-        .function("description", &WebGame::description)
-        .function("closed", &WebGame::closed)
-        .function("timerEnabled", &WebGame::timerEnabled)
-        .function("redraws", &WebGame::redraws)
-        .function("descriptions", &WebGame::descriptions)
-        .function("plotWidth", &WebGame::plotWidth)
-        .function("plotHeight", &WebGame::plotHeight)
-        .function("tracePoints", &WebGame::tracePoints)
-        .function("paintPlot", &WebGame::paintPlot)
-        .function("paintedPoints", &WebGame::paintedPoints)
-        .function("state", &WebGame::state);
-    emscripten::function("formText", &kymora::FormText);
-    emscripten::function("periodName", &kymora::PeriodName);
-    emscripten::function("upName", &kymora::UpName);
-    emscripten::function("downName", &kymora::DownName);
-    emscripten::function("aboutLines", &kymora::AboutLines);
-    emscripten::function("helpFile", &kymora::HelpFile);
-    emscripten::function("formatNumber", &kymora::Format);
-    emscripten::function("parseNumber", &kymora::Parse);
+    kymora::input.resize(length);
+    return kymora::input.data();
 }
+
+EMSCRIPTEN_KEEPALIVE std::size_t kymora_result_size() { return kymora::resultSize; }
+
+EMSCRIPTEN_KEEPALIVE WebGame* kymora_game_new() { return new WebGame(); }
+EMSCRIPTEN_KEEPALIVE void kymora_game_delete(WebGame* game) { delete game; }
+
+EMSCRIPTEN_KEEPALIVE void kymora_game_load(WebGame* game, double plotWidth, double plotHeight)
+{
+    game->load(plotWidth, plotHeight);
+}
+EMSCRIPTEN_KEEPALIVE void kymora_game_load_seeded(WebGame* game, double seed) { game->loadSeeded(seed); }
+
+EMSCRIPTEN_KEEPALIVE void kymora_game_event(WebGame* game, int event, double index)
+{
+    using kymora::Event;
+    switch (static_cast<Event>(event)) {
+    case Event::Timer1: game->Timer1_Timer(); break;
+    case Event::NewGame: game->NewGameMenu_Click(); break;
+    case Event::ShowSolution: game->ShowSolutionMenu_Click(); break;
+    case Event::Exit: game->ExitMenu_Click(); break;
+    case Event::AddWave: game->AddWaveMenu_Click(); break;
+    case Event::RemoveWave: game->RemoveWaveMenu_Click(); break;
+    case Event::HighFidelity: game->HighFidelityMenu_Click(); break;
+    case Event::Up: game->Up_Click(index); break;
+    case Event::Down: game->Down_Click(index); break;
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE void kymora_game_type(WebGame* game, double index, std::size_t length)
+{
+    game->type(index, std::string(kymora::Input(length)));
+}
+
+EMSCRIPTEN_KEEPALIVE const char* kymora_game_box_text(const WebGame* game, double index)
+{
+    return kymora::Answer(game->boxText(index));
+}
+
+EMSCRIPTEN_KEEPALIVE int kymora_game_flag(const WebGame* game, int flag, double index)
+{
+    using kymora::Flag;
+    switch (static_cast<Flag>(flag)) {
+    case Flag::BoxVisible: return game->boxVisible(index);
+    case Flag::BoxEnabled: return game->boxEnabled(index);
+    case Flag::ArrowsVisible: return game->arrowsVisible(index);
+    }
+    return 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int kymora_game_menu_flag(const WebGame* game, int checked, std::size_t nameLength)
+{
+    const std::string name(kymora::Input(nameLength));
+    return checked != 0 ? game->menuChecked(name) : game->menuEnabled(name);
+}
+
+EMSCRIPTEN_KEEPALIVE double kymora_game_shown(const WebGame* game) { return game->shown(); }
+
+EMSCRIPTEN_KEEPALIVE const char* kymora_game_description(const WebGame* game)
+{
+    return kymora::Answer(game->description());
+}
+
+EMSCRIPTEN_KEEPALIVE double kymora_game_number(const WebGame* game, int number)
+{
+    using kymora::Number;
+    switch (static_cast<Number>(number)) {
+    case Number::Closed: return game->closed();
+    case Number::TimerEnabled: return game->timerEnabled();
+    case Number::Redraws: return game->redraws();
+    case Number::Descriptions: return game->descriptions();
+    case Number::PlotWidth: return game->plotWidth();
+    case Number::PlotHeight: return game->plotHeight();
+    case Number::WaveCount: return static_cast<double>(game->state().waveCount);
+    case Number::HighFidelity: return game->state().highFidelity;
+    }
+    return 0.0;
+}
+
+// Wave i's (0 to 5) hidden period, or its setting when `setting` is set.
+EMSCRIPTEN_KEEPALIVE double kymora_game_wave(const WebGame* game, int setting, int i)
+{
+    if (i < 0 || i >= kymora::kMaxWaves) return 0.0;
+    const kymora::PuzzleState& s = game->state();
+    const auto at = static_cast<std::size_t>(i);
+    return static_cast<double>(setting != 0 ? s.periodSetting[at] : s.solution[at]);
+}
+
+EMSCRIPTEN_KEEPALIVE const float* kymora_game_trace(WebGame* game) { return kymora::Answer(game->tracePoints()); }
+EMSCRIPTEN_KEEPALIVE const float* kymora_game_painted(const WebGame* game)
+{
+    return kymora::Answer(game->paintedPoints());
+}
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* kymora_game_paint(WebGame* game, double width, double height, double ratio)
+{
+    return kymora::Answer(game->paintPlot(width, height, ratio));
+}
+
+EMSCRIPTEN_KEEPALIVE const char* kymora_form_text(std::size_t keyLength)
+{
+    return kymora::Answer(kymora::FormText(std::string(kymora::Input(keyLength))));
+}
+
+EMSCRIPTEN_KEEPALIVE const char* kymora_control_name(int kind, double index)
+{
+    using kymora::Name;
+    switch (static_cast<Name>(kind)) {
+    case Name::Period: return kymora::Answer(kymora::PeriodName(index));
+    case Name::Up: return kymora::Answer(kymora::UpName(index));
+    case Name::Down: return kymora::Answer(kymora::DownName(index));
+    }
+    return kymora::Answer(std::string());
+}
+
+// The About box's title, then its lines; empty past the last.
+EMSCRIPTEN_KEEPALIVE const char* kymora_about_line(int i)
+{
+    namespace about = kymora::about_text;
+    const std::span<const char* const> lines(about::kLines);
+    if (i == 0) return kymora::Answer(about::kTitle);
+    if (i < 0 || static_cast<std::size_t>(i) > lines.size()) return kymora::Answer(std::string());
+    return kymora::Answer(lines[static_cast<std::size_t>(i - 1)]);
+}
+
+// The help document, served beside the page.
+EMSCRIPTEN_KEEPALIVE const char* kymora_help_file() { return kymora::Answer("help.html"); }
+
+EMSCRIPTEN_KEEPALIVE const char* kymora_format_number(float v) { return kymora::Answer(kymora::FormatNumber(v)); }
+EMSCRIPTEN_KEEPALIVE double kymora_parse_number(std::size_t length)
+{
+    return kymora::ParseNumber(kymora::Input(length));
+}
+
+}  // extern "C"

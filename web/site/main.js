@@ -69,7 +69,9 @@ function startCore() {
       return {};
     },
   }));
-  if (typeof core.WebGame === "function") return core;
+  // Started at once, the module has run its start-up code when
+  // createKymora returns.
+  if (core.calledRun) return core;
   if (!instantiated) throw new Error("the game's core did not start");
   return instantiated.then(() => started);
 }

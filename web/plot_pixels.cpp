@@ -292,26 +292,36 @@ std::span<const std::uint32_t> PlotPixels::Paint(int width, int height, double r
     }
     const auto size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     if (width != width_ || height != height_ || ratio != ratio_) {
-        // Every pixel is painted, so neither buffer is cleared first.
-        background_.reset(new (std::nothrow) std::uint32_t[size]);
+        // A new screen.  Every pixel is painted, so the buffer is not
+        // cleared first.
+        background_.reset();
         pixels_.reset(new (std::nothrow) std::uint32_t[size]);
-        width_ = 0;
-        height_ = 0;
-        ratio_ = 0.0;
-        if (!background_ || !pixels_) {
+        if (!pixels_) {
             // More than the memory holds: nothing painted, nothing kept.
-            background_.reset();
-            pixels_.reset();
+            width_ = 0;
+            height_ = 0;
+            ratio_ = 0.0;
             return {};
         }
-        Surface surface(background_.get(), width, height);
-        PaintBackground(surface, ratio);
         width_ = width;
         height_ = height;
         ratio_ = ratio;
+    } else if (!background_) {
+        // The background is kept from a screen's second paint on: the first
+        // paint of the page, which the player waits for, touches half as
+        // much new memory.
+        background_.reset(new (std::nothrow) std::uint32_t[size]);
+        if (background_) {
+            Surface surface(background_.get(), width, height);
+            PaintBackground(surface, ratio);
+        }
     }
-    std::memcpy(pixels_.get(), background_.get(), size * sizeof(std::uint32_t));
     Surface surface(pixels_.get(), width, height);
+    if (background_) {
+        std::memcpy(pixels_.get(), background_.get(), size * sizeof(std::uint32_t));
+    } else {
+        PaintBackground(surface, ratio);
+    }
     PaintTrace(surface, ratio, points);
     return {pixels_.get(), size};
 }

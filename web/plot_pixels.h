@@ -47,8 +47,8 @@ inline constexpr std::uint32_t kGraticuleColor = Rgb(128, 128, 128);
 inline constexpr std::uint32_t kTraceColor = Rgb(0, 255, 0);
 
 // The screen of one canvas.  The background (face, border, field and
-// graticule) is painted once for each size and ratio and kept; each trace
-// is laid over a copy of it.
+// graticule) is kept for each size and ratio from their second paint on;
+// each trace is then laid over a copy of it.
 class PlotPixels {
 public:
     // Paints the screen on a canvas of `width` x `height` device pixels, at

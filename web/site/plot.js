@@ -56,12 +56,16 @@ export class Plot {
     const top = Math.round(y * dpr);
     const width = Math.round((x + rect.width) * dpr) - left;
     const height = Math.round((y + rect.height) * dpr) - top;
+    const ratio = (rect.width / OUTER_WIDTH) * dpr;
+    // The first notice of the resize observer, and any other that changes
+    // nothing, leaves the plot as it is.
+    if (width === this.canvas.width && height === this.canvas.height && ratio === this.ratio) return;
     const style = this.canvas.style;
     style.width = `${width / dpr}px`;
     style.height = `${height / dpr}px`;
     if (this.canvas.width !== width) this.canvas.width = width;
     if (this.canvas.height !== height) this.canvas.height = height;
-    this.ratio = (rect.width / OUTER_WIDTH) * dpr;
+    this.ratio = ratio;
     this.redraw();
   }
 

@@ -2,8 +2,16 @@
 // game: its stylesheet goes into a <style> element, and its module script,
 // with every module it imports and the core's WebAssembly code, into one
 // inline module script.  A first visit then waits for no further request
-// before the game starts; the browser compiles the core while the page is
-// still being put on the screen.
+// before the game starts.
+//
+// The form's words come from the core: each {{…}} mark in the page is
+// filled in with what the built module says (the same module the page
+// carries), so the form is laid out with its words from the start:
+//   {{text:key}}        formText(key)          {{periodName:i}}  periodName(i)
+//   {{caption:id}}      formText(id) as a caption, its mnemonic letter marked
+//   {{keys:id}}         the aria-keyshortcuts attribute of that caption
+//   {{upName:i}}, {{downName:i}}, {{aboutTitle}}, {{aboutLines}} (one <p> each)
+// A mark the module has no words for stops the build.
 //
 //   node bundle_page.mjs <page sources> <core module folder> <output index.html>
 //
@@ -20,7 +28,8 @@
 // or "<!--" in the code) stops the build with a message rather than making a
 // page that breaks in the browser.
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { join, resolve } from 'node:path';
+import { pathToFileURL } from 'node:url';
 
 const [sourceDir, coreDir, output] = process.argv.slice(2);
 if (!output) {
@@ -96,7 +105,40 @@ function add(name) {
   state.set(name, 'done');
 }
 
-const page = readFileSync(join(sourceDir, 'index.html'), 'utf8');
+// --- The form's words ------------------------------------------------------------
+const { default: createKymora } = await import(pathToFileURL(resolve(coreDir, 'kymora.js')).href);
+const core = await createKymora({ wasmBinary: readFileSync(join(coreDir, 'kymora.wasm')) });
+const { splitCaption } = await import(pathToFileURL(resolve(sourceDir, 'menus.js')).href);
+
+const escapeHtml = (text) => text.replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
+const caption = (id) => {
+  const { before, letter, after } = splitCaption(core.formText(id));
+  const mark = letter ? `<span class="mnemonic">${escapeHtml(letter)}</span>` : '';
+  return { html: escapeHtml(before) + mark + escapeHtml(after), letter };
+};
+const WORDS = {
+  text: (key) => escapeHtml(core.formText(key)),
+  caption: (id) => caption(id).html,
+  keys: (id) => {
+    const { letter } = caption(id);
+    return letter ? `aria-keyshortcuts="Alt+${escapeHtml(letter.toUpperCase())}"` : '';
+  },
+  periodName: (i) => escapeHtml(core.periodName(Number(i))),
+  upName: (i) => escapeHtml(core.upName(Number(i))),
+  downName: (i) => escapeHtml(core.downName(Number(i))),
+  aboutTitle: () => escapeHtml(core.aboutLines()[0]),
+  aboutLines: () => core.aboutLines().slice(1).map((line) => `<p>${escapeHtml(line)}</p>`).join(''),
+};
+function fillWords(html) {
+  return html.replace(/\{\{(\w+)(?::([\w.-]+))?\}\}/g, (mark, kind, argument) => {
+    const words = Object.hasOwn(WORDS, kind) ? WORDS[kind](argument) : '';
+    if (!words && kind !== 'keys') fail(`index.html: no words for ${mark}`);
+    return words;
+  });
+}
+
+const page = fillWords(readFileSync(join(sourceDir, 'index.html'), 'utf8'));
+if (page.includes('{{')) fail('index.html: a mark is left that is not {{kind}} or {{kind:argument}}');
 const STYLESHEET = /<link rel="stylesheet" href="([\w.-]+\.css)">/;
 const SCRIPT = /<script type="module" src="([\w.-]+\.js)"><\/script>/;
 const stylesheet = STYLESHEET.exec(page);

@@ -1,11 +1,12 @@
-// Kymora's page: loads the game's core (WebAssembly), builds the form from
-// the core's words, passes every click, key and keystroke to the core's
-// handler of that event, and after each one shows what the core then says:
-// the boxes' texts, what is shown, enabled and checked, the trace and its
-// description.  The page decides nothing about the game.
+// Kymora's page: starts the game's core (WebAssembly), passes every click,
+// key and keystroke to the core's handler of that event, and after each one
+// shows what the core then says: the boxes' texts, what is shown, enabled
+// and checked, the trace and its description.  The form's words are the
+// core's too, written into the page when the site is built.  The page
+// decides nothing about the game.
 
 import { Plot, INSIDE_WIDTH, INSIDE_HEIGHT } from "./plot.js";
-import { MenuBar, showCaption } from "./menus.js";
+import { MenuBar, mnemonicOf } from "./menus.js";
 import createKymora from "./kymora.js";
 import { coreCode } from "./kymora-code.js";
 
@@ -105,32 +106,11 @@ function start() {
 }
 
 function buildForm(M, game) {
-  const text = (key) => M.formText(key);
-  document.title = text("title");
-  byId("title").textContent = text("title");
-
   // --- The controls ---------------------------------------------------------
-  const boxes = [];
-  for (let i = 0; i < BOXES; ++i) {
-    const box = byId(`period${i}`);
-    box.setAttribute("aria-label", M.periodName(i));
-    boxes.push(box);
-  }
-  const ups = [];
-  const downs = [];
-  for (let i = 0; i < WAVES; ++i) {
-    const up = byId(`up${i}`);
-    const down = byId(`down${i}`);
-    up.textContent = text("upCaption");
-    down.textContent = text("downCaption");
-    up.setAttribute("aria-label", M.upName(i));
-    down.setAttribute("aria-label", M.downName(i));
-    ups.push(up);
-    downs.push(down);
-  }
-
+  const boxes = Array.from({ length: BOXES }, (_, i) => byId(`period${i}`));
+  const ups = Array.from({ length: WAVES }, (_, i) => byId(`up${i}`));
+  const downs = Array.from({ length: WAVES }, (_, i) => byId(`down${i}`));
   const plotCanvas = byId("plot");
-  plotCanvas.setAttribute("aria-roledescription", text("plotName"));
   const live = byId("live");
   let firstDrawn = false;
   let lastRedraws = -1;
@@ -247,18 +227,17 @@ function buildForm(M, game) {
     AboutMenu: () => showAbout(),
   };
   // The menu tree is the page's: each title on the menu bar, the list it
-  // opens and the items in it; the words are the core's.
+  // opens and the items in it; the words, with their mnemonic letters, are
+  // the core's.
   const menus = [...byId("menubar").querySelectorAll("[aria-haspopup]")].map((title) => {
-    const mnemonic = showCaption(title, text(title.id));
-    if (mnemonic) title.setAttribute("aria-keyshortcuts", `Alt+${mnemonic.toUpperCase()}`);
     const list = byId(title.getAttribute("aria-controls"));
     return {
       title,
-      mnemonic,
+      mnemonic: mnemonicOf(title),
       list,
       items: [...list.querySelectorAll("[role^='menuitem']")].map((element) => ({
         element,
-        mnemonic: showCaption(element, text(element.id)),
+        mnemonic: mnemonicOf(element),
         choose: commands[element.id],
       })),
     };
@@ -266,13 +245,6 @@ function buildForm(M, game) {
   new MenuBar(byId("menubar"), menus, () => about.open || game.closed());
 
   // --- The About box -------------------------------------------------------------
-  const [aboutTitle, ...aboutLines] = M.aboutLines();
-  byId("AboutKymora-title").textContent = aboutTitle;
-  byId("AboutKymora-lines").replaceChildren(...aboutLines.map((line) => {
-    const p = document.createElement("p");
-    p.textContent = line;
-    return p;
-  }));
   let aboutReturn = null;
   function showAbout() {
     aboutReturn = document.activeElement;

@@ -9,6 +9,8 @@
 
 // Splits a caption with an "&" mnemonic marker ("E&xit") into the text
 // before the letter, the letter and the text after it; "&&" stands for "&".
+// The site's build writes each caption so, the letter in a span of class
+// "mnemonic" that the page underlines.
 export function splitCaption(caption) {
   let before = "";
   let letter = "";
@@ -31,21 +33,9 @@ export function splitCaption(caption) {
   return { before, letter, after };
 }
 
-// Writes a caption into an element, its mnemonic letter underlined.  The
-// element's text, and with it its accessible name, is the caption without
-// the marker.
-export function showCaption(element, caption) {
-  const { before, letter, after } = splitCaption(caption);
-  element.replaceChildren();
-  element.append(before);
-  if (letter) {
-    const mark = document.createElement("span");
-    mark.className = "mnemonic";
-    mark.textContent = letter;
-    element.append(mark);
-  }
-  element.append(after);
-  return letter.toLowerCase();
+// The mnemonic letter an element's caption marks (lower case), or "".
+export function mnemonicOf(element) {
+  return element.querySelector(".mnemonic")?.textContent.toLowerCase() ?? "";
 }
 
 const isEnabled = (item) => item.getAttribute("aria-disabled") !== "true";

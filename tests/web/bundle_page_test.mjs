@@ -1,0 +1,87 @@
+// The site's page builder, web/bundle_page.mjs, on small pages of its own:
+// the modules it puts into the page run in the order their imports need,
+// with the bindings they import; the marks get the core's words; and what
+// it cannot bundle safely stops it with a message.
+//
+//   node --test tests/web/bundle_page_test.mjs   (KYMORA_WEB_MODULE: the folder of the built kymora.js)
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const bundler = resolve(here, '../../web/bundle_page.mjs');
+const moduleDir = resolve(process.env.KYMORA_WEB_MODULE ?? join(here, '../../build-web/web/module'));
+
+const PAGE = `<!DOCTYPE html>
+<html><head><title>{{text:title}}</title>
+<link rel="stylesheet" href="style.css">
+<script type="module" src="main.js"></script>
+</head><body>
+<button id="GAmeMenu" {{keys:GAmeMenu}}>{{caption:GAmeMenu}}</button>
+<input aria-label="{{periodName:7}}"><div>{{aboutLines}}</div>
+</body></html>
+`;
+
+// Builds a page from `files` (name: text) beside the site's menus.js;
+// returns the result of the run and the page made.
+function bundle(files) {
+  const dir = mkdtempSync(join(tmpdir(), 'kymora-bundle-'));
+  try {
+    copyFileSync(resolve(here, '../../web/site/menus.js'), join(dir, 'menus.js'));
+    writeFileSync(join(dir, 'style.css'), 'body { color: black; }\n');
+    writeFileSync(join(dir, 'index.html'), PAGE);
+    for (const [name, text] of Object.entries(files)) writeFileSync(join(dir, name), text);
+    const out = join(dir, 'out.html');
+    const run = spawnSync(process.execPath, [bundler, dir, moduleDir, out], { encoding: 'utf8' });
+    return { run, page: run.status === 0 ? readFileSync(out, 'utf8') : '' };
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+const inlineScript = (page) => /<script type="module">\n([\s\S]*?)<\/script>/.exec(page)[1];
+
+test('modules run in the order their imports need, with what they import; the words are the core\'s', async () => {
+  const { run, page } = bundle({
+    'main.js': 'import { twice, base as start } from "./numbers.js";\nimport label from "./label.js";\n' +
+      'globalThis.bundled = `${label}: ${twice(start)}`;\n',
+    'numbers.js': 'import label from "./label.js";\nexport const base = label.length;\n' +
+      'export function twice(n) {\n  return 2 * n;\n}\n',
+    'label.js': 'const label = "six";\nexport default label;\n',
+  });
+  assert.equal(run.status, 0, run.stderr);
+  assert.match(page, /<style>\nbody \{ color: black; \}\n<\/style>/);
+  assert.doesNotMatch(page, /href="style\.css"|src="main\.js"|\{\{/);
+  // A label of "six" doubled from its length.
+  await import(`data:text/javascript,${encodeURIComponent(inlineScript(page))}`);
+  assert.equal(globalThis.bundled, 'six: 6');
+
+  assert.match(page, /<title>Kymora<\/title>/);
+  assert.match(page, /<button id="GAmeMenu" aria-keyshortcuts="Alt\+G"><span class="mnemonic">G<\/span>ame<\/button>/);
+  assert.match(page, /aria-label="Wave 2 hidden period"/);
+  assert.match(page, /<div><p>Kymora version [^<]+<\/p>(<p>[^<]+<\/p>)+<\/div>/);
+});
+
+test('what it cannot bundle or fill in stops the build with a message', () => {
+  const cases = [
+    ['a mark without words', { 'main.js': '', 'index.html': PAGE.replace('{{text:title}}', '{{text:nothing}}') }, /no words/],
+    ['a mark of no kind', { 'main.js': '', 'index.html': PAGE.replace('{{text:title}}', '{{constructor}}') }, /no words/],
+    ['an export list', { 'main.js': 'const a = 1;\nexport { a };\n' }, /cannot bundle/],
+    ['a dynamic import', { 'main.js': 'const m = await import("./x.js");\n' }, /cannot bundle/],
+    ['a module that is not there', { 'main.js': 'import { a } from "./missing.js";\n' }, /no module missing\.js/],
+    ['an end tag in the code', { 'main.js': 'const html = "</script>";\n' }, /end the element early/],
+    ['modules that import each other', {
+      'main.js': 'import { a } from "./one.js";\n', 'one.js': 'import { b } from "./two.js";\nexport const a = 1;\n',
+      'two.js': 'import { a } from "./one.js";\nexport const b = 2;\n',
+    }, /imports itself/],
+  ];
+  for (const [what, files, message] of cases) {
+    const { run } = bundle(files);
+    assert.notEqual(run.status, 0, `${what}: the build went on`);
+    assert.match(run.stderr, message, what);
+  }
+});

@@ -197,9 +197,10 @@ public:
     {
         const auto w = Index(width, web::kMaxCanvasSide + 1);
         const auto h = Index(height, web::kMaxCanvasSide + 1);
+        if (!w || !h) return {};
         const TraceNumbers numbers = CurrentTrace();
-        painted_.assign(numbers.begin(), numbers.end());
-        const auto pixels = w && h ? plotPixels_.Paint(*w, *h, ratio, painted_) : std::span<const std::uint32_t>();
+        const auto pixels = plotPixels_.Paint(*w, *h, ratio, numbers);
+        if (!pixels.empty()) painted_.assign(numbers.begin(), numbers.end());
         return {reinterpret_cast<const std::uint8_t*>(pixels.data()), pixels.size_bytes()};
     }
     // The trace points the plot was last painted from, as tracePoints gives

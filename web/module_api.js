@@ -37,13 +37,19 @@ const KYMORA_NUMBER = {
 
 class WebGame {
   constructor() {
-    this.game = _kymora_game_new();
+    this.pointer = _kymora_game_new();
+  }
+
+  // The form in the module's memory.
+  get game() {
+    if (!this.pointer) throw new Error("this WebGame has been deleted");
+    return this.pointer;
   }
 
   // Gives the form's memory back; the object is of no use afterwards.
   delete() {
     _kymora_game_delete(this.game);
-    this.game = 0;
+    this.pointer = 0;
   }
 
   load(plotWidth, plotHeight) {

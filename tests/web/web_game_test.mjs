@@ -242,6 +242,7 @@ test('the plot is painted only for a real canvas, from the trace the game comput
     const bad = [[0, 193, 1], [513, -1, 1], [512.5, 193, 1], [NaN, 193, 1], [513, 193, NaN], [513, 193, 0],
       [513, 193, -1], [513, 193, Infinity], [16385, 193, 1], [513, 2 ** 32, 1]];
     for (const [w, h, ratio] of bad) assert.equal(game.paintPlot(w, h, ratio).length, 0, `paintPlot(${w}, ${h}, ${ratio})`);
+    assert.equal(game.paintedPoints().length, 0, 'nothing painted by a paint that gave no pixels');
 
     // One form pixel to the device pixel: the face outside the border, the
     // border's shadow and light, the field, the graticule's centre line and
@@ -262,4 +263,13 @@ test('the plot is painted only for a real canvas, from the trace the game comput
     flat.forEach((v, k) => { if (v === 0xff00ff00) greenRows.add(Math.floor(k / 513)); });
     assert.deepEqual([...greenRows], [2 + 94]);
   });
+
+});
+
+test('a game given back is refused, not read from freed memory', () => {
+  const gone = new M.WebGame();
+  gone.delete();
+  assert.throws(() => gone.boxText(0), /deleted/);
+  assert.throws(() => gone.Up_Click(0), /deleted/);
+  assert.throws(() => gone.delete(), /deleted/);
 });

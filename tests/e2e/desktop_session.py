@@ -508,6 +508,11 @@ def announced(events, mark, text):
     return None
 
 
+# How long a listening Tab waits for Orca to name the control it reached
+# before it tabs back and on again.
+LISTEN_DEADLINE = 20
+
+
 def tab_to(session, events, target, what, listen=False):
     """Presses Tab until `target` has the focus, waiting for each move.
     With `listen`, as someone listening does: after each press it also
@@ -515,8 +520,10 @@ def tab_to(session, events, target, what, listen=False):
     with a key press only after the program has moved the focus, and a
     second Tab that comes before it has caught up leaves it taking the
     control it lands on for one it has already presented, which it then
-    does not name."""
+    does not name.  A control Orca does not name within LISTEN_DEADLINE is
+    left with Shift+Tab and reached again."""
     pyatspi = session._pyatspi
+    unheard = 0
     for _ in range(40):
         if session.has_state(target, pyatspi.STATE_FOCUSED):
             return
@@ -527,7 +534,21 @@ def tab_to(session, events, target, what, listen=False):
                              "the focus to move on Tab (towards %s)" % what)
         name = moved[-1]["name"]
         if listen and name and name != "?":
-            session.wait(lambda: session.spoken_since(offset, name), "Orca to name %r, which Tab focused" % name)
+            try:
+                session.wait(lambda: session.spoken_since(offset, name), "Orca to name %r, which Tab focused" % name,
+                             timeout=LISTEN_DEADLINE)
+            except Failure:
+                # Now and then Orca 48 says nothing for the first control
+                # Tab reaches after the window became active.  Someone who
+                # hears nothing tabs back and then on again; so does this,
+                # a few times at the most.
+                unheard += 1
+                if unheard > 3:
+                    raise
+                mark = events.mark()
+                session.key("shift+Tab")
+                session.wait(lambda: [e for e in events.since(mark) if e["type"] == FOCUSED and e["detail1"]],
+                             "the focus to move back on Shift+Tab")
     fail("Tab never reached " + what)
 
 

@@ -38,7 +38,7 @@ namespace {
 
 // The plot's inside in CSS pixels, as on the desktop (513 x 193 with a
 // 2-pixel border); the page scales the drawing, never the trace.
-constexpr PlotSize kPlotInside{509.0f, 189.0f};
+constexpr PlotSize kPlotInside{static_cast<float>(web::kPlotInsideWidth), static_cast<float>(web::kPlotInsideHeight)};
 
 // `index` when it is a whole number from 0 to count - 1.
 std::optional<int> Index(double index, int count)

@@ -67,10 +67,13 @@ public:
         const int y0 = std::max(clip_.top, y);
         const int y1 = std::min(clip_.bottom, y + h);
         if (x0 >= x1 || y0 >= y1) return;
-        for (int row = y0; row < y1; ++row) {
-            std::uint32_t* const end = pixels_ + Index(x1, row);
-            for (std::uint32_t* p = pixels_ + Index(x0, row); p != end; ++p) *p = color_;
-        }
+        // One row pixel by pixel, the others copied from it: the first
+        // paint of a screen fills most of the canvas twice (the face, then
+        // the field), and copies go many times faster than single pixels.
+        std::uint32_t* const first = pixels_ + Index(x0, y0);
+        std::fill(first, first + (x1 - x0), color_);
+        const std::size_t rowBytes = static_cast<std::size_t>(x1 - x0) * sizeof(std::uint32_t);
+        for (int row = y0 + 1; row < y1; ++row) std::memcpy(pixels_ + Index(x0, row), first, rowBytes);
     }
 
     // Lays the segment from (ax, ay) to (bx, by), in device pixels, down as

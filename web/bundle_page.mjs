@@ -13,6 +13,15 @@
 //   {{upName:i}}, {{downName:i}}, {{aboutTitle}}, {{aboutLines}} (one <p> each)
 // A mark the module has no words for stops the build.
 //
+// So is the form as a new game first shows it, so that the page the browser
+// first lays out is already the form the player sees (the page's script
+// then finds nothing to change):
+//   {{box:i}}           box i's start: value="…" while shown, else hidden;
+//                       and disabled where the box is not enabled
+//   {{arrows:i}}        hidden where wave i's arrows are not shown
+//   {{menu:item}}       aria-disabled="true|false" of that menu item
+//   {{checked:item}}    aria-checked="true|false" of that menu item
+//
 //   node bundle_page.mjs <page sources> <core module folder> <output index.html>
 //
 // Imports are looked up among the page's sources, then in the core's folder
@@ -129,8 +138,36 @@ const WORDS = {
   aboutTitle: () => escapeHtml(core.aboutLines()[0]),
   aboutLines: () => core.aboutLines().slice(1).map((line) => `<p>${escapeHtml(line)}</p>`).join(''),
 };
+
+// --- The form at the start ----------------------------------------------------------
+const start = new core.WebGame();
+start.load(NaN, NaN);
+const index = (argument, count) => {
+  const i = Number(argument);
+  if (!Number.isInteger(i) || i < 0 || i >= count) fail(`index.html: no control ${argument}`);
+  return i;
+};
+const MENU_ITEMS = ['AddWave', 'RemoveWave', 'HighFidelity'];
+const menuItem = (argument) => {
+  if (!MENU_ITEMS.includes(argument)) fail(`index.html: no menu item ${argument}`);
+  return argument;
+};
+const BOXES = 12;
+const WAVES = 6;
+const START = {
+  box: (argument) => {
+    const i = index(argument, BOXES);
+    const shown = start.boxVisible(i) ? `value="${escapeHtml(start.boxText(i))}"` : 'hidden';
+    return start.boxEnabled(i) ? shown : `${shown} disabled`;
+  },
+  arrows: (argument) => (start.arrowsVisible(index(argument, WAVES)) ? '' : 'hidden'),
+  menu: (argument) => `aria-disabled="${!start.menuEnabled(menuItem(argument))}"`,
+  checked: (argument) => `aria-checked="${start.menuChecked(menuItem(argument))}"`,
+};
+
 function fillWords(html) {
   return html.replace(/\{\{(\w+)(?::([\w.-]+))?\}\}/g, (mark, kind, argument) => {
+    if (Object.hasOwn(START, kind)) return START[kind](argument);
     const words = Object.hasOwn(WORDS, kind) ? WORDS[kind](argument) : '';
     if (!words && kind !== 'keys') fail(`index.html: no words for ${mark}`);
     return words;

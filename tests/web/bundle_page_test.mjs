@@ -1,7 +1,8 @@
 // The site's page builder, web/bundle_page.mjs, on small pages of its own:
 // the modules it puts into the page run in the order their imports need,
-// with the bindings they import; the marks get the core's words; and what
-// it cannot bundle safely stops it with a message.
+// with the bindings they import; the marks get the core's words and the
+// form as a new game first shows it; and what it cannot bundle or fill in
+// stops it with a message.
 //
 //   node --test tests/web/bundle_page_test.mjs   (KYMORA_WEB_MODULE: the folder of the built kymora.js)
 import { test } from 'node:test';
@@ -10,7 +11,7 @@ import { spawnSync } from 'node:child_process';
 import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const bundler = resolve(here, '../../web/bundle_page.mjs');
@@ -66,10 +67,41 @@ test('modules run in the order their imports need, with what they import; the wo
   assert.match(page, /<div><p>Kymora version [^<]+<\/p>(<p>[^<]+<\/p>)+<\/div>/);
 });
 
+test('the controls and menu items start as a new game shows them', async () => {
+  const controls = Array.from({ length: 12 }, (_, i) => `<input id="box${i}" {{box:${i}}}>`).join('\n') + '\n' +
+    Array.from({ length: 6 }, (_, i) => `<button id="up${i}" {{arrows:${i}}}>`).join('\n') + '\n' +
+    '<button id="AddWave" {{menu:AddWave}}><button id="RemoveWave" {{menu:RemoveWave}}>' +
+    '<button id="HighFidelity" {{menu:HighFidelity}} {{checked:HighFidelity}}>\n';
+  const { run, page } = bundle({ 'main.js': '', 'index.html': PAGE.replace('</body>', `${controls}</body>`) });
+  assert.equal(run.status, 0, run.stderr);
+
+  const { default: createKymora } = await import(pathToFileURL(join(moduleDir, 'kymora.js')).href);
+  const core = await createKymora({ wasmBinary: readFileSync(join(moduleDir, 'kymora.wasm')) });
+  const game = new core.WebGame();
+  game.load(509, 189);
+  const attributes = (id) => new RegExp(`<(?:input|button) id="${id}"([^>]*)>`).exec(page)[1].trim();
+  for (let i = 0; i < 12; ++i) {
+    const shown = game.boxVisible(i) ? `value="${game.boxText(i)}"` : 'hidden';
+    assert.equal(attributes(`box${i}`), game.boxEnabled(i) ? shown : `${shown} disabled`, `box ${i}`);
+  }
+  for (let i = 0; i < 6; ++i) assert.equal(attributes(`up${i}`), game.arrowsVisible(i) ? '' : 'hidden', `arrows ${i}`);
+  for (const item of ['AddWave', 'RemoveWave']) {
+    assert.equal(attributes(item), `aria-disabled="${!game.menuEnabled(item)}"`, item);
+  }
+  assert.equal(attributes('HighFidelity'),
+    `aria-disabled="${!game.menuEnabled('HighFidelity')}" aria-checked="${game.menuChecked('HighFidelity')}"`);
+  // A new game shows its first three settings at " 0" and nothing else.
+  assert.equal((page.match(/value=" 0"/g) ?? []).length, 3);
+  game.delete();
+});
+
 test('what it cannot bundle or fill in stops the build with a message', () => {
   const cases = [
     ['a mark without words', { 'main.js': '', 'index.html': PAGE.replace('{{text:title}}', '{{text:nothing}}') }, /no words/],
     ['a mark of no kind', { 'main.js': '', 'index.html': PAGE.replace('{{text:title}}', '{{constructor}}') }, /no words/],
+    ['a box that is not there', { 'main.js': '', 'index.html': PAGE.replace('{{text:title}}', '{{box:12}}') }, /no control 12/],
+    ['arrows of no wave', { 'main.js': '', 'index.html': PAGE.replace('{{text:title}}', '{{arrows:x}}') }, /no control x/],
+    ['a menu item of no state', { 'main.js': '', 'index.html': PAGE.replace('{{text:title}}', '{{menu:Exit}}') }, /no menu item Exit/],
     ['an export list', { 'main.js': 'const a = 1;\nexport { a };\n' }, /cannot bundle/],
     ['a dynamic import', { 'main.js': 'const m = await import("./x.js");\n' }, /cannot bundle/],
     ['a module that is not there', { 'main.js': 'import { a } from "./missing.js";\n' }, /no module missing\.js/],

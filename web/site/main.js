@@ -124,9 +124,9 @@ function buildForm(M, game) {
     HighFidelity: byId("HighFidelityMenu"),
   };
 
-  // The menu states and the announced words as last shown, so that only
-  // what changed is written (each write makes the browser look again).
-  const shownMenu = {};
+  // Only what changed is written, as each write makes the browser look at
+  // the page again; the page comes with the form as a new game first shows
+  // it, so the first showing changes next to nothing.
   let said = document.createElement("p");
   live.append(said);
 
@@ -163,10 +163,12 @@ function buildForm(M, game) {
     }
     for (const [name, item] of Object.entries(menuItem)) {
       const disabled = String(!on(high, menuBits[name]));
-      if (shownMenu[name] !== disabled) item.setAttribute("aria-disabled", (shownMenu[name] = disabled));
+      if (item.getAttribute("aria-disabled") !== disabled) item.setAttribute("aria-disabled", disabled);
     }
     const checked = String(on(high, 3));
-    if (shownMenu.checked !== checked) menuItem.HighFidelity.setAttribute("aria-checked", (shownMenu.checked = checked));
+    if (menuItem.HighFidelity.getAttribute("aria-checked") !== checked) {
+      menuItem.HighFidelity.setAttribute("aria-checked", checked);
+    }
 
     const redraws = game.redraws();
     if (redraws !== lastRedraws && plot) {

@@ -13,9 +13,9 @@
 //   {{upName:i}}, {{downName:i}}, {{aboutTitle}}, {{aboutLines}} (one <p> each)
 // A mark the module has no words for stops the build.
 //
-// So is the form as a new game first shows it, so that the page the browser
-// first lays out is already the form the player sees (the page's script
-// then finds nothing to change):
+// The form as a new game first shows it comes from the core too, so that
+// the page the browser first lays out is already the form the player sees
+// (the page's script then finds nothing to change):
 //   {{box:i}}           box i's start: value="…" while shown, else hidden;
 //                       and disabled where the box is not enabled
 //   {{arrows:i}}        hidden where wave i's arrows are not shown

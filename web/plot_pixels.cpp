@@ -69,7 +69,8 @@ public:
         if (x0 >= x1 || y0 >= y1) return;
         // One row pixel by pixel, the others copied from it: the first
         // paint of a screen fills most of the canvas twice (the face, then
-        // the field), and copies go many times faster than single pixels.
+        // the field), and copying a row is quicker than setting its pixels
+        // one by one.
         std::uint32_t* const first = pixels_ + Index(x0, y0);
         std::fill(first, first + (x1 - x0), color_);
         const std::size_t rowBytes = static_cast<std::size_t>(x1 - x0) * sizeof(std::uint32_t);

@@ -142,9 +142,10 @@ const WORDS = {
 // --- The form at the start ----------------------------------------------------------
 const start = new core.WebGame();
 start.load(NaN, NaN);
-const index = (argument, count) => {
+// A box or a wave's arrows the core has a name for, so no count is kept here.
+const index = (argument, named) => {
   const i = Number(argument);
-  if (!Number.isInteger(i) || i < 0 || i >= count) fail(`index.html: no control ${argument}`);
+  if (!named(i)) fail(`index.html: no control ${argument}`);
   return i;
 };
 const MENU_ITEMS = ['AddWave', 'RemoveWave', 'HighFidelity'];
@@ -152,15 +153,13 @@ const menuItem = (argument) => {
   if (!MENU_ITEMS.includes(argument)) fail(`index.html: no menu item ${argument}`);
   return argument;
 };
-const BOXES = 12;
-const WAVES = 6;
 const START = {
   box: (argument) => {
-    const i = index(argument, BOXES);
+    const i = index(argument, (n) => core.periodName(n));
     const shown = start.boxVisible(i) ? `value="${escapeHtml(start.boxText(i))}"` : 'hidden';
     return start.boxEnabled(i) ? shown : `${shown} disabled`;
   },
-  arrows: (argument) => (start.arrowsVisible(index(argument, WAVES)) ? '' : 'hidden'),
+  arrows: (argument) => (start.arrowsVisible(index(argument, (n) => core.upName(n))) ? '' : 'hidden'),
   menu: (argument) => `aria-disabled="${!start.menuEnabled(menuItem(argument))}"`,
   checked: (argument) => `aria-checked="${start.menuChecked(menuItem(argument))}"`,
 };

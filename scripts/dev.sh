@@ -76,8 +76,9 @@ packages_for() {
         command -v npm >/dev/null || list+=(npm)
         ;;
     web)
-        # emscripten brings Node.js; python3 serves the site
-        list=(cmake ninja-build emscripten python3)
+        # emscripten brings Node.js; terser minifies the page's scripts;
+        # python3 serves the site
+        list=(cmake ninja-build emscripten node-terser python3)
         ;;
     *) echo "packages_for: no command '$1'" >&2; return 1 ;;
     esac

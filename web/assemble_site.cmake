@@ -8,7 +8,8 @@
 
 file(REMOVE_RECURSE "${SITE_DIR}")
 file(MAKE_DIRECTORY "${SITE_DIR}")
-execute_process(COMMAND "${NODE}" "${BUNDLER}" "${SOURCE_DIR}" "${MODULE_DIR}" "${SITE_DIR}/index.html"
+# The bundler finds Debian's terser in its node modules folder.
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env NODE_PATH=/usr/share/nodejs "${NODE}" "${BUNDLER}" "${SOURCE_DIR}" "${MODULE_DIR}" "${SITE_DIR}/index.html"
                 RESULT_VARIABLE bundled)
 if(NOT bundled EQUAL 0)
     message(FATAL_ERROR "Could not make the site's index.html (${bundled})")

@@ -1,8 +1,8 @@
 // Makes the site's index.html a page that needs nothing else to start the
 // game: its stylesheet goes into a <style> element, and its module script,
 // with every module it imports and the core's WebAssembly code, into one
-// inline module script.  A first visit then waits for no further request
-// before the game starts.
+// inline module script, minified with terser.  A first visit then waits for
+// no further request before the game starts.
 //
 // The form's words come from the core: each {{…}} mark in the page is
 // filled in with what the built module says (the same module the page
@@ -33,10 +33,13 @@
 // page uses are understood, each on a line of its own:
 //   import { a, b as c } from "./x.js";      import x from "./x.js";
 //   export const|let|function|class name …   export default name;
-// Anything else (export lists, namespace or dynamic imports, a "</script"
-// or "<!--" in the code) stops the build with a message rather than making a
-// page that breaks in the browser.
+// Anything else (export lists, namespace or dynamic imports) stops the
+// build with a message rather than making a page that breaks in the
+// browser.  terser writes a "</script" or "<!--" in the code's strings so
+// that it cannot end the script early; one left in the code or the
+// stylesheet stops the build too.
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
@@ -50,6 +53,16 @@ const fail = (message) => {
   console.error(`bundle_page: ${message}`);
   process.exit(1);
 };
+
+// Debian's terser (node-terser), found through NODE_PATH=/usr/share/nodejs
+// as emcc finds its acorn.
+const minify = (() => {
+  try {
+    return createRequire(import.meta.url)('terser').minify;
+  } catch {
+    return fail('terser not found: install node-terser and run with NODE_PATH=/usr/share/nodejs');
+  }
+})();
 
 const CORE_CODE = 'kymora-code.js';
 
@@ -182,7 +195,14 @@ const script = SCRIPT.exec(page);
 if (!stylesheet || !script) fail('index.html needs one <link rel="stylesheet" href="…"> and one <script type="module" src="…">');
 add(script[1]);
 
-const code = ordered.join('\n');
+// The modules go into the page minified: the browser has less to read
+// and parse before the game starts.  Only local names are shortened;
+// property names, which the page shares with the core's glue and the DOM,
+// stay as they are.
+const { code } = await minify(ordered.join('\n'), {
+  module: true,
+  format: { comments: false },
+});
 const css = readFileSync(join(sourceDir, stylesheet[1]), 'utf8');
 for (const [what, text] of [['the modules', code], ['the stylesheet', css]]) {
   if (/<\/(script|style)|<!--/i.test(text)) fail(`${what} hold a "</script", "</style" or "<!--", which would end the element early`);

@@ -49,17 +49,22 @@ const inlineScript = (page) => /<script type="module">\n([\s\S]*?)<\/script>/.ex
 test('modules run in the order their imports need, with what they import; the words are the core\'s', async () => {
   const { run, page } = bundle({
     'main.js': 'import { twice, base as start } from "./numbers.js";\nimport label from "./label.js";\n' +
-      'globalThis.bundled = `${label}: ${twice(start)}`;\n',
+      'globalThis.bundled = `${label}: ${twice(start)}`;\nglobalThis.tags = "</script><!--";\n',
     'numbers.js': 'import label from "./label.js";\nexport const base = label.length;\n' +
       'export function twice(n) {\n  return 2 * n;\n}\n',
-    'label.js': 'const label = "six";\nexport default label;\n',
+    'label.js': '// The label, spelt out.\nconst label = "six";\nexport default label;\n',
   });
   assert.equal(run.status, 0, run.stderr);
+  // Minified: the comments are gone and local names shortened.
+  assert.doesNotMatch(inlineScript(page), /spelt out|function twice/);
   assert.match(page, /<style>\nbody \{ color: black; \}\n<\/style>/);
   assert.doesNotMatch(page, /href="style\.css"|src="main\.js"|\{\{/);
   // A label of "six" doubled from its length.
   await import(`data:text/javascript,${encodeURIComponent(inlineScript(page))}`);
   assert.equal(globalThis.bundled, 'six: 6');
+  // Tags in the code's strings do not end the page's script early.
+  assert.equal(globalThis.tags, '</script><!--');
+  assert.equal(page.match(/<\/script|<!--/g).length, 1);
 
   assert.match(page, /<title>Kymora<\/title>/);
   assert.match(page, /<button id="GAmeMenu" aria-keyshortcuts="Alt\+G"><span class="mnemonic">G<\/span>ame<\/button>/);
@@ -105,7 +110,6 @@ test('what it cannot bundle or fill in stops the build with a message', () => {
     ['an export list', { 'main.js': 'const a = 1;\nexport { a };\n' }, /cannot bundle/],
     ['a dynamic import', { 'main.js': 'const m = await import("./x.js");\n' }, /cannot bundle/],
     ['a module that is not there', { 'main.js': 'import { a } from "./missing.js";\n' }, /no module missing\.js/],
-    ['an end tag in the code', { 'main.js': 'const html = "</script>";\n' }, /end the element early/],
     ['modules that import each other', {
       'main.js': 'import { a } from "./one.js";\n', 'one.js': 'import { b } from "./two.js";\nexport const a = 1;\n',
       'two.js': 'import { a } from "./one.js";\nexport const b = 2;\n',

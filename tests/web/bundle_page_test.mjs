@@ -110,6 +110,7 @@ test('what it cannot bundle or fill in stops the build with a message', () => {
     ['an export list', { 'main.js': 'const a = 1;\nexport { a };\n' }, /cannot bundle/],
     ['a dynamic import', { 'main.js': 'const m = await import("./x.js");\n' }, /cannot bundle/],
     ['a module that is not there', { 'main.js': 'import { a } from "./missing.js";\n' }, /no module missing\.js/],
+    ['an end tag in the stylesheet', { 'main.js': '', 'style.css': 'p::after { content: "</style>"; }\n' }, /end the element early/],
     ['modules that import each other', {
       'main.js': 'import { a } from "./one.js";\n', 'one.js': 'import { b } from "./two.js";\nexport const a = 1;\n',
       'two.js': 'import { a } from "./one.js";\nexport const b = 2;\n',

@@ -20,10 +20,15 @@ const LOADS = Number(process.env.KYMORA_BENCH_RUNS ?? 15);
 const SAMPLES = 40;
 const RUN = 20;
 
-const median = (values) => {
+// The value below which a fraction q of `values` lie, read between the two
+// nearest of them.
+const quantile = (values, q) => {
   const v = [...values].sort((a, b) => a - b);
-  return v.length % 2 ? v[(v.length - 1) / 2] : (v[v.length / 2 - 1] + v[v.length / 2]) / 2;
+  const at = (v.length - 1) * q;
+  const below = Math.floor(at);
+  return below + 1 < v.length ? v[below] + (v[below + 1] - v[below]) * (at - below) : v[below];
 };
+const median = (values) => quantile(values, 0.5);
 const ms = (v) => `${v.toFixed(2)} ms`;
 
 // The same page without the game: its module script, which holds the
@@ -77,8 +82,13 @@ async function loadTimes(env) {
       await context.close();
     }
   }
-  return { game: median(game), plain: median(plain) };
+  return { game, plain };
 }
+
+// The middle half of a side's loads: a fresh browser process starts at a
+// different speed each time, and the spread shows how far one run's
+// medians can move.
+const middleHalf = (values) => `${quantile(values, 0.25).toFixed(0)}–${quantile(values, 0.75).toFixed(0)} ms`;
 
 // One arrow press against 500 plain lines, in one page.  The browser's
 // clock is coarse (a tenth of a millisecond), so each sample times a run of
@@ -197,9 +207,12 @@ try {
   report('first visit size', size.total, TARGETS.bytes, `${size.total} bytes (${(size.total / 1000).toFixed(1)} kB)`);
 
   const load = await loadTimes(env);
-  const loadRatio = load.game / load.plain;
+  const loadRatio = median(load.game) / median(load.plain);
   report('load ratio', Number(loadRatio.toFixed(3)), TARGETS.load,
-    `navigation to first trace ${ms(load.game)} / page without the game ${ms(load.plain)} = ${loadRatio.toFixed(2)}`);
+    `navigation to first trace ${ms(median(load.game))} / page without the game ${ms(median(load.plain))} = ` +
+    `${loadRatio.toFixed(2)}`);
+  console.log(`  (the middle half of ${LOADS} loads each: the game ${middleHalf(load.game)}, ` +
+    `the page without it ${middleHalf(load.plain)})`);
 
   const redraw = await redrawTimes(env);
   const redrawRatio = redraw.press / redraw.lines;

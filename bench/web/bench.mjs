@@ -207,10 +207,11 @@ try {
   report('first visit size', size.total, TARGETS.bytes, `${size.total} bytes (${(size.total / 1000).toFixed(1)} kB)`);
 
   const load = await loadTimes(env);
-  const loadRatio = median(load.game) / median(load.plain);
+  const game = median(load.game);
+  const plain = median(load.plain);
+  const loadRatio = game / plain;
   report('load ratio', Number(loadRatio.toFixed(3)), TARGETS.load,
-    `navigation to first trace ${ms(median(load.game))} / page without the game ${ms(median(load.plain))} = ` +
-    `${loadRatio.toFixed(2)}`);
+    `navigation to first trace ${ms(game)} / page without the game ${ms(plain)} = ${loadRatio.toFixed(2)}`);
   console.log(`  (the middle half of ${LOADS} loads each: the game ${middleHalf(load.game)}, ` +
     `the page without it ${middleHalf(load.plain)})`);
 

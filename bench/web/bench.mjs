@@ -1,7 +1,8 @@
 // The web build's performance figures, each a ratio against a baseline
 // measured in the same headless Chromium run:
 //   - load: navigation to the first drawn trace, over loading the same page
-//     without the game (index.html with its scripts taken out);
+//     without the game (index.html with its scripts taken out) up to its
+//     load event and its first layout;
 //   - redraw: one arrow press (the core's step, the redraw and the trace put
 //     in words, the page brought up to date), over the trace's points and
 //     its 500 segments drawn as plain lines, one by one, on the same canvas;
@@ -76,6 +77,15 @@ async function loadTimes(env) {
           return window.kymoraBenchFirstDrawn;
         }));
       } else {
+        // The game's first trace comes after the page's first layout (the
+        // plot is drawn to the size and place that gives it), so the page
+        // without the game is timed to its first layout too.  Depending on
+        // how the browser schedules its first frame, that layout comes before
+        // the load event or after it; read in a handler of the load event, it
+        // is in loadEventEnd either way (and costs nothing when already done).
+        await page.evaluateOnNewDocument(() => {
+          window.addEventListener('load', () => document.documentElement.getBoundingClientRect());
+        });
         await page.goto(new URL('baseline.html', env.server.url).href, { waitUntil: 'load', timeout: WAIT.timeout });
         plain.push(await page.evaluate(() => performance.getEntriesByType('navigation')[0].loadEventEnd));
       }

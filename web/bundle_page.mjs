@@ -130,7 +130,10 @@ function add(name) {
 // --- The form's words ------------------------------------------------------------
 const { default: createKymora } = await import(pathToFileURL(resolve(coreDir, 'kymora.js')).href);
 const core = await createKymora({ wasmBinary: readFileSync(join(coreDir, 'kymora.wasm')) });
-const { splitCaption } = await import(pathToFileURL(resolve(sourceDir, 'menus.js')).href);
+// Imported from its text: a page source is a module wherever it lies, also
+// outside a package that declares its .js files modules.
+const menusSource = readFileSync(resolve(sourceDir, 'menus.js')).toString('base64');
+const { splitCaption } = await import(`data:text/javascript;base64,${menusSource}`);
 
 const escapeHtml = (text) => text.replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
 const caption = (id) => {

@@ -1,6 +1,6 @@
 # Fresh minimal Debian roots, shared by the package check on fresh roots
-# (tests/data/check_fresh_debian.sh) and the other release's suite
-# (scripts/other_release.sh).  Sourced, not run; everything here needs root.
+# (tests/data/check_fresh_debian.sh) and the suites on fresh roots
+# (scripts/fresh_root_suite.sh).  Sourced, not run; everything here needs root.
 # Each function reports what went wrong on standard error and returns
 # non-zero, and the caller says what that means for it.
 #

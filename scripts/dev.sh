@@ -8,11 +8,12 @@
 #                          then the web build's tests in headless Chromium,
 #                          then again under ASan + UBSan, then each fuzzer briefly, then
 #                          the package checks on fresh Debian roots, then the same test
-#                          command on the other release (scripts/other_release.sh);
+#                          command from a clean clone on a fresh root of this release
+#                          and of the other one (scripts/fresh_root_suite.sh);
 #                          prints how long each phase took
 #
-# KYMORA_NESTED=1 (set by scripts/other_release.sh) leaves out the sanitizer
-# and fuzzing phases and the other release.
+# KYMORA_NESTED=1 (set by scripts/fresh_root_suite.sh) leaves out the sanitizer
+# and fuzzing phases and the fresh roots' suites.
 # Package names that differ between releases are chosen by /etc/os-release.
 set -euo pipefail
 
@@ -27,8 +28,8 @@ os_release=${KYMORA_OS_RELEASE:-/etc/os-release}
 codename=$(. "$os_release" && echo "${VERSION_CODENAME:-}")
 version_id=$(. "$os_release" && echo "${VERSION_ID:-}")
 case "$codename/$version_id" in
-bookworm/* | */12) codename=bookworm llvm=14 ;;
-trixie/* | */13) codename=trixie llvm=19 ;;
+bookworm/* | */12) codename=bookworm other_codename=trixie llvm=14 ;;
+trixie/* | */13) codename=trixie other_codename=bookworm llvm=19 ;;
 *)
     echo "Kymora's set-up knows Debian 12 (bookworm) and 13 (trixie), not '${codename:-$version_id}'" >&2
     exit 1
@@ -66,7 +67,7 @@ packages_for() {
             desktop-file-utils appstream dpkg-dev file binutils-mingw-w64-x86-64
             # window manager tests
             openbox
-            # the other release's run, from a clone of this tree
+            # the suites on fresh roots, from a clone of this tree
             git
         )
         mapfile -t -O "${#list[@]}" list < <(packages_for web)
@@ -207,7 +208,8 @@ test)
     fi
     phase "package on fresh roots" run_ctest --label-regex fresh_root
     if [ -z "${KYMORA_NESTED:-}" ]; then
-        phase "the other release's suite" "$root/scripts/other_release.sh"
+        phase "this release's suite, fresh root" "$root/scripts/fresh_root_suite.sh" "$codename"
+        phase "the other release's suite" "$root/scripts/fresh_root_suite.sh" "$other_codename"
     fi
     ;;
 web)

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The test command once more, on the other Debian release: Debian 13 when
-# this machine runs 12, and 12 when it runs 13.  `scripts/dev.sh test` runs
-# this after its own phases.
+# The test command once more, from a clean clone on a fresh machine of one
+# Debian release.  `scripts/dev.sh test` runs this for its own release and
+# then for the other one (Debian 13 when this machine runs 12, and 12 when it
+# runs 13): a fresh machine has only what the command installs, where this
+# one may have more, or other versions (a Node.js of its own, say).
 #
-#   scripts/other_release.sh
+#   scripts/fresh_root_suite.sh bookworm|trixie
 #
 # A clean clone of this tree's HEAD (uncommitted changes are not in it) runs
 # `scripts/dev.sh test` inside a fresh minimal root of that release: a copy of
@@ -13,7 +15,7 @@
 # that release's packages, builds, and runs the whole suite with its X server,
 # openbox, AT-SPI and Orca tests, and the package check on a fresh root of
 # that release.  KYMORA_NESTED=1 tells it to stop there: no sanitizer or
-# fuzzing phase (the host runs those) and no further release.
+# fuzzing phase (the host runs those) and no further fresh root.
 #
 # Needs root: without it, it is skipped (exit 77) with the reason, unless
 # CI=true, where it fails.
@@ -22,18 +24,16 @@ set -euo pipefail
 tree=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$tree/scripts/debian_roots.sh"
 
-fail() { echo "FAIL: the other release's suite: $*" >&2; exit 1; }
-
-own=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-case $own in
-bookworm) other=trixie ;;
-trixie) other=bookworm ;;
-*) fail "this machine runs '$own', not Debian 12 or 13" ;;
+release=${1:-}
+fail() { echo "FAIL: the $release suite on a fresh root: $*" >&2; exit 1; }
+case $release in
+bookworm | trixie) ;;
+*) fail "usage: $0 bookworm|trixie" ;;
 esac
 
 if [ "$(id -u)" -ne 0 ]; then
     [ "${CI:-}" = true ] && fail "not running as root, and CI=true wants every root-only check run"
-    echo "SKIP: the $other suite needs root (debootstrap, chroot and mounts); run scripts/dev.sh test as root"
+    echo "SKIP: the $release suite needs root (debootstrap, chroot and mounts); run scripts/dev.sh test as root"
     exit 77
 fi
 for tool in debootstrap chroot mount umount flock git; do
@@ -57,11 +57,11 @@ trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
 
 cache=$(roots_cache) || fail "no folder for the kept roots"
-base=$(base_root "$other") || fail "no minimal $other root"
+base=$(base_root "$release") || fail "no minimal $release root"
 run=$(scratch_root) || fail "no scratch root"
 root=$run/root
 
-echo "copying the minimal $other root"
+echo "copying the minimal $release root"
 cp -a "$base" "$root"
 fetch_like_this_machine "$root"
 mount_system "$root" full || fail "could not mount the system folders in the root"
@@ -69,15 +69,15 @@ mount_system "$root" full || fail "could not mount the system folders in the roo
 # The kept roots, shared: the nested package check copies the same minimal
 # root from the same place.  The packages apt fetches there are kept for the
 # next run, one folder per release.
-mkdir -p "$root$cache" "$cache/apt-archives/$other/partial"
+mkdir -p "$root$cache" "$cache/apt-archives/$release/partial"
 mount --bind "$cache" "$root$cache"
-mount --bind "$cache/apt-archives/$other" "$root/var/cache/apt/archives"
+mount --bind "$cache/apt-archives/$release" "$root/var/cache/apt/archives"
 
 if [ -n "$(git -C "$tree" status --porcelain --untracked-files=no 2>/dev/null)" ]; then
-    echo "NOTE: the $other suite tests the commit $(git -C "$tree" rev-parse --short HEAD); uncommitted changes are not in it"
+    echo "NOTE: the $release suite tests the commit $(git -C "$tree" rev-parse --short HEAD); uncommitted changes are not in it"
 fi
 git clone --quiet --no-hardlinks "$tree" "$root/src/kymora"
-echo "testing $(git -C "$root/src/kymora" log -1 --format='%h %s') on $other"
+echo "testing $(git -C "$root/src/kymora" log -1 --format='%h %s') on $release"
 
 # npm in the root trusts the certificates this machine's npm trusts: a
 # machine that reaches the registry through an inspecting proxy has that
@@ -96,5 +96,5 @@ chroot "$root" /usr/bin/env -i \
     HOME=/root LANG=C.UTF-8 TERM="${TERM:-dumb}" CI="${CI:-}" "${npm_trust[@]}" \
     KYMORA_NESTED=1 KYMORA_TEST_CACHE="$cache" KYMORA_FUZZ_SECONDS="${KYMORA_FUZZ_SECONDS:-}" \
     bash -c 'cd /src/kymora && scripts/dev.sh test' \
-    || fail "scripts/dev.sh test failed on $other"
-echo "the $other suite passed"
+    || fail "scripts/dev.sh test failed on $release"
+echo "the $release suite passed"

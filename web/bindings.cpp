@@ -5,7 +5,7 @@
 // it and never decides a rule of its own.
 //
 // The module's interface is a set of plain C functions (below); the
-// JavaScript in module_api.js turns them into the WebGame class and the
+// JavaScript in kymora.js turns them into the WebGame class and the
 // functions the page calls.  Texts go in through one input buffer and come
 // out as a pointer and a length (they may hold NUL characters).
 //
@@ -369,7 +369,7 @@ const T* Answer(std::span<const T> values)
     return values.data();
 }
 
-// The commands of the page's form, in the order module_api.js names them.
+// The commands of the page's form, in the order kymora.js names them.
 enum class Event { Timer1, NewGame, ShowSolution, Exit, AddWave, RemoveWave, HighFidelity, Up, Down };
 
 // The flags of one control, and the game's counters and sizes.

@@ -25,7 +25,7 @@
 //   node bundle_page.mjs <page sources> <core module folder> <output index.html>
 //
 // Imports are looked up among the page's sources, then in the core's folder
-// (kymora.js, the glue emcc writes).  "./kymora-code.js" is made here: it
+// (kymora.js, which starts the core).  "./kymora-code.js" is made here: it
 // exports `coreCode`, kymora.wasm in base64.
 //
 // Each module becomes a function scope of its own whose exports the modules
@@ -200,7 +200,7 @@ add(script[1]);
 
 // The modules go into the page minified: the browser has less to read
 // and parse before the game starts.  Only local names are shortened;
-// property names, which the page shares with the core's glue and the DOM,
+// property names, which the page shares with the core's interface and the DOM,
 // stay as they are.
 const { code } = await minify(ordered.join('\n'), {
   module: true,

@@ -7,7 +7,7 @@
 
 import { Plot, INSIDE_WIDTH, INSIDE_HEIGHT } from "./plot.js";
 import { MenuBar, mnemonicOf } from "./menus.js";
-import createKymora from "./kymora.js";
+import { startKymora, instantiateKymora } from "./kymora.js";
 import { coreCode } from "./kymora-code.js";
 
 const WAVES = 6;
@@ -44,37 +44,20 @@ function showMessage(id) {
 // The core comes with the page, as base64 text.  Compiled and started at
 // once, it is ready before the page is first laid out, so that the form is
 // laid out once, with everything in it.  Returns the started core, or, in a
-// browser that will not compile this much code at once on a page's main
-// thread, a promise of it, compiled in the background.
+// browser that will not compile or start this much code at once on a page's
+// main thread, a promise of it, set up in the background.
 function startCore() {
   const bytes = typeof Uint8Array.fromBase64 === "function"
     ? Uint8Array.fromBase64(coreCode)
     : Uint8Array.from(atob(coreCode), (c) => c.charCodeAt(0));
-  let module = null;
+  let module = bytes;
   try {
     module = new WebAssembly.Module(bytes);
+    return startKymora(module);
   } catch (error) {
     if (!(error instanceof RangeError)) throw error;
   }
-  const core = {};
-  let instantiated = null;
-  const started = createKymora(Object.assign(core, {
-    instantiateWasm(imports, receiveInstance) {
-      if (module) {
-        const instance = new WebAssembly.Instance(module, imports);
-        receiveInstance(instance, module);
-        return instance.exports;
-      }
-      instantiated = WebAssembly.instantiate(bytes, imports)
-        .then((result) => receiveInstance(result.instance, result.module));
-      return {};
-    },
-  }));
-  // Started at once, the module has run its start-up code when
-  // createKymora returns.
-  if (core.calledRun) return core;
-  if (!instantiated) throw new Error("the game's core did not start");
-  return instantiated.then(() => started);
+  return instantiateKymora(module);
 }
 
 function start() {

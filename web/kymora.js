@@ -1,0 +1,236 @@
+// The game's core for JavaScript: starts kymora.wasm (the core, built as a
+// WebAssembly module that needs nothing of emcc's JavaScript) and gives the
+// class WebGame (the page's form, see bindings.cpp) and the form's words and
+// number text.  The page and the tests under node use it alike.
+//
+//   createKymora({ wasmBinary })   a promise of the core, from the module's bytes
+//   startKymora(module)            the core at once, from a compiled module
+//   instantiateKymora(source)      a promise of the core, from a compiled
+//                                  module or its bytes, set up in the background
+//
+// Texts go in UTF-8 through the module's input buffer and come out as a
+// pointer and kymora_result_size(); arrays come out the same way.  A text
+// argument that is not a string is refused with a TypeError, as a number
+// is never taken for a box's text.
+
+// The events of the form, numbered as bindings.cpp has them.
+const EVENTS = [
+  "Timer1_Timer", "NewGameMenu_Click", "ShowSolutionMenu_Click", "ExitMenu_Click", "AddWaveMenu_Click",
+  "RemoveWaveMenu_Click", "HighFidelityMenu_Click", "Up_Click", "Down_Click",
+];
+const FLAG = { boxVisible: 0, boxEnabled: 1, arrowsVisible: 2 };
+const NUMBER = {
+  closed: 0, timerEnabled: 1, redraws: 2, descriptions: 3, plotWidth: 4, plotHeight: 5, waveCount: 6, highFidelity: 7,
+};
+// The clocks the C library asks for (WASI's numbering), in milliseconds.
+const CLOCKS = [() => Date.now(), () => performance.now()];
+const EINVAL = 28;
+
+const encoder = new TextEncoder();
+const decoder = new TextDecoder();
+
+// What the module asks of its host.  `host.core` is set once the module is
+// instantiated; nothing here is called before.
+function importsFor(host) {
+  return {
+    env: {
+      // The memory grew: its old views are detached.
+      emscripten_notify_memory_growth: () => host.core.viewMemory(),
+    },
+    wasi_snapshot_preview1: {
+      clock_time_get(id, precision, at) {
+        const clock = CLOCKS[id];
+        if (!clock) return EINVAL;
+        host.core.view.setBigUint64(at, BigInt(Math.round(clock() * 1e6)), true);
+        return 0;
+      },
+      proc_exit(code) {
+        throw new WebAssembly.RuntimeError(`the game's core stopped (${code})`);
+      },
+    },
+  };
+}
+
+// The core of an instance of kymora.wasm.
+class Core {
+  constructor(exports) {
+    this.x = exports;
+    this.viewMemory();
+  }
+
+  viewMemory() {
+    const { buffer } = this.x.memory;
+    this.bytes = new Uint8Array(buffer);
+    this.floats = new Float32Array(buffer);
+    this.view = new DataView(buffer);
+  }
+
+  // The string `text` in the input buffer; returns its length in bytes.
+  input(text, what) {
+    if (typeof text !== "string") throw new TypeError(`${what}: cannot pass a non-string as text`);
+    // Each UTF-16 unit takes at most three bytes.
+    const room = text.length * 3;
+    const at = this.x.kymora_input(room);
+    const { written } = encoder.encodeInto(text, this.bytes.subarray(at, at + room));
+    return written;
+  }
+
+  text(at) {
+    return decoder.decode(this.bytes.subarray(at, at + this.x.kymora_result_size()));
+  }
+
+  floatArray(at) {
+    const first = at >> 2;
+    return this.floats.slice(first, first + this.x.kymora_result_size());
+  }
+}
+
+// The interface the page and the tests use, on a started core.
+function interfaceOf(core) {
+  const x = core.x;
+
+  class WebGame {
+    constructor() {
+      this.pointer = x.kymora_game_new();
+    }
+
+    // The form in the module's memory.
+    get game() {
+      if (!this.pointer) throw new Error("this WebGame has been deleted");
+      return this.pointer;
+    }
+
+    // Gives the form's memory back; the object is of no use afterwards.
+    delete() {
+      x.kymora_game_delete(this.game);
+      this.pointer = 0;
+    }
+
+    load(plotWidth, plotHeight) {
+      x.kymora_game_load(this.game, plotWidth, plotHeight);
+    }
+
+    loadSeeded(seed) {
+      x.kymora_game_load_seeded(this.game, seed);
+    }
+
+    type(index, text) {
+      const length = core.input(text, "type");
+      x.kymora_game_type(this.game, index, length);
+    }
+
+    boxText(index) {
+      return core.text(x.kymora_game_box_text(this.game, index));
+    }
+
+    menuEnabled(name) {
+      return x.kymora_game_menu_flag(this.game, 0, core.input(name, "menuEnabled")) !== 0;
+    }
+
+    menuChecked(name) {
+      return x.kymora_game_menu_flag(this.game, 1, core.input(name, "menuChecked")) !== 0;
+    }
+
+    shown() {
+      return x.kymora_game_shown(this.game);
+    }
+
+    description() {
+      return core.text(x.kymora_game_description(this.game));
+    }
+
+    tracePoints() {
+      return core.floatArray(x.kymora_game_trace(this.game));
+    }
+
+    // The plot's pixels for a canvas of width x height device pixels: a view
+    // into the module's memory, to be used at once (it goes stale when the
+    // memory grows, and the next paint overwrites it).
+    paintPlot(width, height, ratio) {
+      const at = x.kymora_game_paint(this.game, width, height, ratio);
+      return core.bytes.subarray(at, at + x.kymora_result_size());
+    }
+
+    paintedPoints() {
+      return core.floatArray(x.kymora_game_painted(this.game));
+    }
+
+    state() {
+      const waves = (setting) => Array.from({ length: 6 }, (_, i) => x.kymora_game_wave(this.game, setting, i));
+      return {
+        waveCount: this.number(NUMBER.waveCount),
+        highFidelity: this.number(NUMBER.highFidelity) !== 0,
+        solution: waves(0),
+        periodSetting: waves(1),
+      };
+    }
+
+    number(which) {
+      return x.kymora_game_number(this.game, which);
+    }
+  }
+
+  EVENTS.forEach((name, event) => {
+    WebGame.prototype[name] = function (index) {
+      x.kymora_game_event(this.game, event, index);
+    };
+  });
+  for (const [name, flag] of Object.entries(FLAG)) {
+    WebGame.prototype[name] = function (index) {
+      return x.kymora_game_flag(this.game, flag, index) !== 0;
+    };
+  }
+  for (const name of ["closed", "timerEnabled"]) {
+    WebGame.prototype[name] = function () {
+      return this.number(NUMBER[name]) !== 0;
+    };
+  }
+  for (const name of ["redraws", "descriptions", "plotWidth", "plotHeight"]) {
+    WebGame.prototype[name] = function () {
+      return this.number(NUMBER[name]);
+    };
+  }
+
+  return {
+    WebGame,
+    formText: (key) => core.text(x.kymora_form_text(core.input(key, "formText"))),
+    periodName: (index) => core.text(x.kymora_control_name(0, index)),
+    upName: (index) => core.text(x.kymora_control_name(1, index)),
+    downName: (index) => core.text(x.kymora_control_name(2, index)),
+    aboutLines: () => {
+      const lines = [];
+      for (let i = 0; ; ++i) {
+        const line = core.text(x.kymora_about_line(i));
+        if (line === "") return lines;
+        lines.push(line);
+      }
+    },
+    helpFile: () => core.text(x.kymora_help_file()),
+    formatNumber: (value) => core.text(x.kymora_format_number(value)),
+    parseNumber: (text) => x.kymora_parse_number(core.input(text, "parseNumber")),
+  };
+}
+
+// The module's static objects are made before anything else is called.
+function started(instance, host) {
+  host.core = new Core(instance.exports);
+  instance.exports._initialize();
+  return interfaceOf(host.core);
+}
+
+export function startKymora(module) {
+  const host = {};
+  return started(new WebAssembly.Instance(module, importsFor(host)), host);
+}
+
+export async function instantiateKymora(source) {
+  const host = {};
+  const result = await WebAssembly.instantiate(source, importsFor(host));
+  return started(result instanceof WebAssembly.Instance ? result : result.instance, host);
+}
+
+export function createKymora({ wasmBinary }) {
+  return instantiateKymora(wasmBinary);
+}
+
+export default createKymora;

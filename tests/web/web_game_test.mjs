@@ -266,6 +266,25 @@ test('the plot is painted only for a real canvas, from the trace the game comput
 
 });
 
+test('the module grows its memory for a long paste and a large plot, and reads it right afterwards', () => {
+  withGame((game) => {
+    game.loadSeeded(3);
+    const before = game.paintPlot(513, 193, 1).buffer.byteLength;
+    // Three bytes of room for each character: more than the module starts with.
+    const text = '9'.repeat(8 << 20);
+    game.type(1, text);
+    assert.equal(game.boxText(1), text);
+    assert.equal(game.state().periodSetting[1], Infinity);
+    const pixels = game.paintPlot(4000, 4000, 7);
+    assert.ok(pixels.buffer.byteLength > before, `the memory grew past ${before} bytes`);
+    assert.equal(pixels.length, 4000 * 4000 * 4);
+    const last = new Uint32Array(pixels.slice(pixels.length - 4).buffer)[0];
+    assert.equal(last.toString(16), 'ffefefef', 'the face in the far corner');
+    assert.equal(M.formatNumber(1.5), ' 1.5');
+    assert.equal(M.parseNumber('2.25'), 2.25);
+  });
+});
+
 test('a game given back is refused, not read from freed memory', () => {
   const gone = new M.WebGame();
   gone.delete();

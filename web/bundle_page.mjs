@@ -128,8 +128,8 @@ function add(name) {
 }
 
 // --- The form's words ------------------------------------------------------------
-const { default: createKymora } = await import(pathToFileURL(resolve(coreDir, 'kymora.js')).href);
-const core = await createKymora({ wasmBinary: readFileSync(join(coreDir, 'kymora.wasm')) });
+const { instantiateKymora } = await import(pathToFileURL(resolve(coreDir, 'kymora.js')).href);
+const core = await instantiateKymora(readFileSync(join(coreDir, 'kymora.wasm')));
 // Imported from its text: a page source is a module wherever it lies, also
 // outside a package that declares its .js files modules.
 const menusSource = readFileSync(resolve(sourceDir, 'menus.js')).toString('base64');

@@ -3,10 +3,9 @@
 // class WebGame (the page's form, see bindings.cpp) and the form's words and
 // number text.  The page and the tests under node use it alike.
 //
-//   createKymora({ wasmBinary })   a promise of the core, from the module's bytes
-//   startKymora(module)            the core at once, from a compiled module
-//   instantiateKymora(source)      a promise of the core, from a compiled
-//                                  module or its bytes, set up in the background
+//   startKymora(module)         the core at once, from a compiled module
+//   instantiateKymora(source)   a promise of the core, from a compiled module
+//                               or its bytes, set up in the background
 //
 // Texts go in UTF-8 through the module's input buffer and come out as a
 // pointer and kymora_result_size(); arrays come out the same way.  A text
@@ -228,9 +227,3 @@ export async function instantiateKymora(source) {
   const result = await WebAssembly.instantiate(source, importsFor(host));
   return started(result instanceof WebAssembly.Instance ? result : result.instance, host);
 }
-
-export function createKymora({ wasmBinary }) {
-  return instantiateKymora(wasmBinary);
-}
-
-export default createKymora;

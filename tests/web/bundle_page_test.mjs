@@ -80,8 +80,8 @@ test('the controls and menu items start as a new game shows them', async () => {
   const { run, page } = bundle({ 'main.js': '', 'index.html': PAGE.replace('</body>', `${controls}</body>`) });
   assert.equal(run.status, 0, run.stderr);
 
-  const { default: createKymora } = await import(pathToFileURL(join(moduleDir, 'kymora.js')).href);
-  const core = await createKymora({ wasmBinary: readFileSync(join(moduleDir, 'kymora.wasm')) });
+  const { instantiateKymora } = await import(pathToFileURL(join(moduleDir, 'kymora.js')).href);
+  const core = await instantiateKymora(readFileSync(join(moduleDir, 'kymora.wasm')));
   const game = new core.WebGame();
   game.load(509, 189);
   const attributes = (id) => new RegExp(`<(?:input|button) id="${id}"([^>]*)>`).exec(page)[1].trim();

@@ -18,10 +18,8 @@ if (!expectedPath) {
   process.exit(2);
 }
 
-const { default: createKymora } = await import(pathToFileURL(resolve(modulePath)).href);
-const M = await createKymora({
-  wasmBinary: readFileSync(join(dirname(resolve(modulePath)), 'kymora.wasm')),
-});
+const { instantiateKymora } = await import(pathToFileURL(resolve(modulePath)).href);
+const M = await instantiateKymora(readFileSync(join(dirname(resolve(modulePath)), 'kymora.wasm')));
 
 const floatOf = new Float32Array(1);
 const bitsOfFloat = new Uint32Array(floatOf.buffer);

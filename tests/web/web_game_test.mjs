@@ -11,8 +11,8 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 
 const moduleDir = resolve(process.env.KYMORA_WEB_MODULE ??
   join(dirname(fileURLToPath(import.meta.url)), '../../build-web/web/module'));
-const { default: createKymora } = await import(pathToFileURL(join(moduleDir, 'kymora.js')).href);
-const M = await createKymora({ wasmBinary: readFileSync(join(moduleDir, 'kymora.wasm')) });
+const { instantiateKymora } = await import(pathToFileURL(join(moduleDir, 'kymora.js')).href);
+const M = await instantiateKymora(readFileSync(join(moduleDir, 'kymora.wasm')));
 
 // Everything the page can read from a game.
 function snapshot(game) {

@@ -15,7 +15,7 @@
 #include "ui/about_kymora.h"
 #include "ui/accessible_roles.h"
 #include "ui/common_dialog.h"
-#include "ui/form_texts.h"
+#include "flow/form_texts.h"
 #include "ui/trace_notice.h"
 
 namespace kymora {

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "model/puzzle_state.h"
-#include "ui/game_flow.h"
+#include "flow/game_flow.h"
 
 class QAction;
 class QLineEdit;

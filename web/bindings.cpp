@@ -29,8 +29,8 @@
 #include "model/number_text.h"
 #include "model/puzzle_state.h"
 #include "ui/about_text.h"
-#include "ui/form_texts.h"
-#include "ui/game_flow.h"
+#include "flow/form_texts.h"
+#include "flow/game_flow.h"
 #include "web/plot_pixels.h"
 
 namespace kymora {

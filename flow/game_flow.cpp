@@ -1,4 +1,4 @@
-#include "ui/game_flow.h"
+#include "flow/game_flow.h"
 
 #include <cstddef>
 #include <utility>

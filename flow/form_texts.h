@@ -28,6 +28,30 @@ inline constexpr const char* kDownCaption = "<";
 
 inline constexpr const char* kPlotName = "Difference trace";
 
+// Every word above that a front-end looks up by name: the menus by the names
+// of their items, the rest by what they are.
+struct NamedText {
+    const char* key;
+    const char* text;
+};
+inline constexpr NamedText kNamedTexts[] = {
+    {"title", kTitle},
+    {"GAmeMenu", kGameMenu},
+    {"NewGameMenu", kNewGameMenu},
+    {"ShowSolutionMenu", kShowSolutionMenu},
+    {"ExitMenu", kExitMenu},
+    {"OptionsMenu", kOptionsMenu},
+    {"AddWaveMenu", kAddWaveMenu},
+    {"RemoveWaveMenu", kRemoveWaveMenu},
+    {"HighFidelityMenu", kHighFidelityMenu},
+    {"HelpMenu", kHelpMenu},
+    {"StartHelpMenu", kStartHelpMenu},
+    {"AboutMenu", kAboutMenu},
+    {"upCaption", kUpCaption},
+    {"downCaption", kDownCaption},
+    {"plotName", kPlotName},
+};
+
 // Setting box i (0 to 11): the player's setting of wave i + 1, or the
 // hidden period of wave i - 5.
 inline std::string PeriodName(int i)

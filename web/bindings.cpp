@@ -29,6 +29,8 @@
 #include "model/number_text.h"
 #include "model/puzzle_state.h"
 #include "ui/about_text.h"
+#include "flow/form_commands.h"
+#include "flow/form_layout.h"
 #include "flow/form_texts.h"
 #include "flow/game_flow.h"
 #include "web/plot_pixels.h"
@@ -36,9 +38,25 @@
 namespace kymora {
 namespace {
 
-// The plot's inside in CSS pixels, as on the desktop (513 x 193 with a
-// 2-pixel border); the page scales the drawing, never the trace.
-constexpr PlotSize kPlotInside{static_cast<float>(web::kPlotInsideWidth), static_cast<float>(web::kPlotInsideHeight)};
+// The plot's inside in form pixels, as on the desktop; the page scales the
+// drawing, never the trace.
+constexpr PlotSize kPlotInside{static_cast<float>(form_layout::kPlotInsideWidth),
+                               static_cast<float>(form_layout::kPlotInsideHeight)};
+
+// Where each flag of WebGame::shown() lies: bit kBoxVisible + i for box i
+// (0-11) shown, kBoxEnabled + i for it enabled, kArrowsVisible + i for wave
+// i's (0-5) arrows shown, kMenuEnabled + item for a menu item enabled (in
+// MenuItem's order), then High Fidelity checked and the form closed.  A
+// double holds all 35 bits exactly.
+namespace shown_bit {
+constexpr int kBoxVisible = 0;
+constexpr int kBoxEnabled = kBoxVisible + kPeriodBoxes;
+constexpr int kArrowsVisible = kBoxEnabled + kPeriodBoxes;
+constexpr int kMenuEnabled = kArrowsVisible + kMaxWaves;
+constexpr int kHighFidelityChecked = kMenuEnabled + static_cast<int>(std::size(form_commands::kStatefulItems));
+constexpr int kClosed = kHighFidelityChecked + 1;
+static_assert(kClosed < 53, "every flag fits in a double's mantissa");
+}  // namespace shown_bit
 
 // `index` when it is a whole number from 0 to count - 1.
 std::optional<int> Index(double index, int count)
@@ -51,9 +69,9 @@ std::size_t At(int index) { return static_cast<std::size_t>(index); }
 
 std::optional<MenuItem> ItemNamed(const std::string& name)
 {
-    if (name == "AddWave") return MenuItem::AddWave;
-    if (name == "RemoveWave") return MenuItem::RemoveWave;
-    if (name == "HighFidelity") return MenuItem::HighFidelity;
+    for (const auto& item : form_commands::kStatefulItems) {
+        if (name == item.name) return item.item;
+    }
     return std::nullopt;
 }
 
@@ -96,12 +114,8 @@ public:
     }
 
     void Timer1_Timer() { flow_->Timer1_Timer(); }
-    void NewGameMenu_Click() { flow_->NewGameMenu_Click(); }
-    void ShowSolutionMenu_Click() { flow_->ShowSolutionMenu_Click(); }
-    void ExitMenu_Click() { flow_->ExitMenu_Click(); }
-    void AddWaveMenu_Click() { flow_->AddWaveMenu_Click(); }
-    void RemoveWaveMenu_Click() { flow_->RemoveWaveMenu_Click(); }
-    void HighFidelityMenu_Click() { flow_->HighFidelityMenu_Click(); }
+    // The handler of menu command k of form_commands::kMenuCommands.
+    void MenuCommand(std::size_t k) { ((*flow_).*form_commands::kMenuCommands[k].handler)(); }
     void Up_Click(double index)
     {
         if (const auto i = Index(index, kMaxWaves)) flow_->Up_Click(*i);
@@ -150,27 +164,23 @@ public:
         return item && menuChecked_[At(*item)];
     }
     // Every flag above in one number, so that the page reads them with one
-    // call after each event: bit i (0-11) box i visible, bit 12 + i box i
-    // enabled, bit 24 + i arrows i (0-5) visible, bits 30, 31 and 32 Add
-    // Wave, Remove Wave and High Fidelity enabled, bit 33 High Fidelity
-    // checked, bit 34 the form closed.  A double holds all 35 bits exactly.
+    // call after each event; shown_bit says where each one lies.
     double shown() const
     {
-        static_assert(kPeriodBoxes == 12 && kMaxWaves == 6);
         std::uint64_t bits = 0;
         const auto put = [&bits](int bit, bool on) {
             if (on) bits |= std::uint64_t{1} << bit;
         };
         for (int i = 0; i < kPeriodBoxes; ++i) {
-            put(i, boxes_[At(i)].visible);
-            put(12 + i, boxes_[At(i)].enabled);
+            put(shown_bit::kBoxVisible + i, boxes_[At(i)].visible);
+            put(shown_bit::kBoxEnabled + i, boxes_[At(i)].enabled);
         }
-        for (int i = 0; i < kMaxWaves; ++i) put(24 + i, arrowsVisible_[At(i)]);
-        put(30, menuEnabled_[At(MenuItem::AddWave)]);
-        put(31, menuEnabled_[At(MenuItem::RemoveWave)]);
-        put(32, menuEnabled_[At(MenuItem::HighFidelity)]);
-        put(33, menuChecked_[At(MenuItem::HighFidelity)]);
-        put(34, closed_);
+        for (int i = 0; i < kMaxWaves; ++i) put(shown_bit::kArrowsVisible + i, arrowsVisible_[At(i)]);
+        for (std::size_t k = 0; k < menuEnabled_.size(); ++k) {
+            put(shown_bit::kMenuEnabled + static_cast<int>(k), menuEnabled_[k]);
+        }
+        put(shown_bit::kHighFidelityChecked, menuChecked_[At(MenuItem::HighFidelity)]);
+        put(shown_bit::kClosed, closed_);
         return static_cast<double>(bits);
     }
     std::string description() const { return flow_->Description(); }
@@ -283,8 +293,8 @@ private:
 
     std::array<Box, kPeriodBoxes> boxes_{};
     std::array<bool, kMaxWaves> arrowsVisible_{};
-    std::array<bool, 3> menuEnabled_{true, true, true};
-    std::array<bool, 3> menuChecked_{};
+    std::array<bool, std::size(form_commands::kStatefulItems)> menuEnabled_{true, true, true};
+    std::array<bool, std::size(form_commands::kStatefulItems)> menuChecked_{};
     PlotSize plot_ = kPlotInside;
     bool timerEnabled_ = true;
     bool closed_ = false;
@@ -300,27 +310,7 @@ private:
 
 std::string FormText(const std::string& key)
 {
-    static const struct {
-        const char* key;
-        const char* text;
-    } texts[] = {
-        {"title", form_text::kTitle},
-        {"GAmeMenu", form_text::kGameMenu},
-        {"NewGameMenu", form_text::kNewGameMenu},
-        {"ShowSolutionMenu", form_text::kShowSolutionMenu},
-        {"ExitMenu", form_text::kExitMenu},
-        {"OptionsMenu", form_text::kOptionsMenu},
-        {"AddWaveMenu", form_text::kAddWaveMenu},
-        {"RemoveWaveMenu", form_text::kRemoveWaveMenu},
-        {"HighFidelityMenu", form_text::kHighFidelityMenu},
-        {"HelpMenu", form_text::kHelpMenu},
-        {"StartHelpMenu", form_text::kStartHelpMenu},
-        {"AboutMenu", form_text::kAboutMenu},
-        {"upCaption", form_text::kUpCaption},
-        {"downCaption", form_text::kDownCaption},
-        {"plotName", form_text::kPlotName},
-    };
-    for (const auto& t : texts) {
+    for (const auto& t : form_text::kNamedTexts) {
         if (key == t.key) return t.text;
     }
     return {};
@@ -369,15 +359,175 @@ const T* Answer(std::span<const T> values)
     return values.data();
 }
 
-// The commands of the page's form, in the order kymora.js names them.
-enum class Event { Timer1, NewGame, ShowSolution, Exit, AddWave, RemoveWave, HighFidelity, Up, Down };
+// --- The contract with the page -------------------------------------------------
+// The page calls the module with codes: of an event, a flag, a number and a
+// kind of name.  Each code is a place in one of the tables below, and the
+// page learns them by name from kymora_contract(), with everything else it
+// must agree on: the bit layout of shown(), the counts of boxes and waves,
+// the form's layout and the timer's delay.  Nothing is numbered twice.
 
-// The flags of one control, and the game's counters and sizes.
-enum class Flag { BoxVisible, BoxEnabled, ArrowsVisible };
-enum class Number { Closed, TimerEnabled, Redraws, Descriptions, PlotWidth, PlotHeight, WaveCount, HighFidelity };
+// The events of the page's form, by the name of their handler.
+struct EventEntry {
+    std::string name;
+    void (*call)(WebGame&, std::size_t command, double index);
+    std::size_t command = 0;  // for a menu command, its place in kMenuCommands,
+    const char* menuItem = nullptr;  // and the name of its menu item
+};
 
-// The names of the controls, by kind.
-enum class Name { Period, Up, Down };
+const std::vector<EventEntry>& Events()
+{
+    static const std::vector<EventEntry> events = [] {
+        std::vector<EventEntry> all{{"Timer1_Timer", [](WebGame& g, std::size_t, double) { g.Timer1_Timer(); }}};
+        for (std::size_t k = 0; k < std::size(form_commands::kMenuCommands); ++k) {
+            all.push_back({std::string(form_commands::kMenuCommands[k].name) + "_Click",
+                           [](WebGame& g, std::size_t command, double) { g.MenuCommand(command); }, k,
+                           form_commands::kMenuCommands[k].name});
+        }
+        all.push_back({"Up_Click", [](WebGame& g, std::size_t, double index) { g.Up_Click(index); }});
+        all.push_back({"Down_Click", [](WebGame& g, std::size_t, double index) { g.Down_Click(index); }});
+        return all;
+    }();
+    return events;
+}
+
+// The flags of one control.
+struct FlagEntry {
+    const char* name;
+    bool (WebGame::*get)(double) const;
+};
+constexpr FlagEntry kFlags[] = {
+    {"boxVisible", &WebGame::boxVisible},
+    {"boxEnabled", &WebGame::boxEnabled},
+    {"arrowsVisible", &WebGame::arrowsVisible},
+};
+
+// The game's counters, sizes and state.
+struct NumberEntry {
+    const char* name;
+    double (*get)(const WebGame&);
+};
+constexpr NumberEntry kNumbers[] = {
+    {"closed", [](const WebGame& g) { return g.closed() ? 1.0 : 0.0; }},
+    {"timerEnabled", [](const WebGame& g) { return g.timerEnabled() ? 1.0 : 0.0; }},
+    {"redraws", [](const WebGame& g) { return g.redraws(); }},
+    {"descriptions", [](const WebGame& g) { return g.descriptions(); }},
+    {"plotWidth", [](const WebGame& g) { return g.plotWidth(); }},
+    {"plotHeight", [](const WebGame& g) { return g.plotHeight(); }},
+    {"waveCount", [](const WebGame& g) { return static_cast<double>(g.state().waveCount); }},
+    {"highFidelity", [](const WebGame& g) { return g.state().highFidelity ? 1.0 : 0.0; }},
+};
+
+// The names assistive technology gives the controls, by kind.
+struct NameEntry {
+    const char* name;
+    std::string (*get)(double index);
+};
+constexpr NameEntry kNames[] = {
+    {"periodName", &PeriodName},
+    {"upName", &UpName},
+    {"downName", &DownName},
+};
+
+// A JSON object written member by member; names and texts here are plain
+// ASCII words that need no escapes.
+class JsonObject {
+public:
+    JsonObject& Add(std::string_view name, const std::string& json)
+    {
+        text_ += text_.empty() ? "{" : ",";
+        text_ += '"';
+        text_ += name;
+        text_ += "\":";
+        text_ += json;
+        return *this;
+    }
+    JsonObject& Add(std::string_view name, int value) { return Add(name, std::to_string(value)); }
+    JsonObject& AddText(std::string_view name, std::string_view value)
+    {
+        return Add(name, '"' + std::string(value) + '"');
+    }
+    std::string Json() const { return text_.empty() ? "{}" : text_ + "}"; }
+
+private:
+    std::string text_;
+};
+
+template <typename Table>
+std::string Codes(const Table& table)
+{
+    JsonObject codes;
+    int code = 0;
+    for (const auto& entry : table) codes.Add(entry.name, code++);
+    return codes.Json();
+}
+
+std::string Contract()
+{
+    namespace layout = form_layout;
+    JsonObject commands;
+    JsonObject menuItems;
+    JsonObject menuEnabled;
+    int code = 0;
+    for (const auto& event : Events()) {
+        if (event.menuItem) commands.Add(event.menuItem, code);
+        ++code;
+    }
+    int item = 0;
+    for (const auto& stateful : form_commands::kStatefulItems) {
+        menuItems.AddText(stateful.name, stateful.menuItem);
+        menuEnabled.Add(stateful.name, shown_bit::kMenuEnabled + item++);
+    }
+    const std::string shown = JsonObject()
+                                  .Add("boxVisible", shown_bit::kBoxVisible)
+                                  .Add("boxEnabled", shown_bit::kBoxEnabled)
+                                  .Add("arrowsVisible", shown_bit::kArrowsVisible)
+                                  .Add("menuEnabled", menuEnabled.Json())
+                                  .Add("menuChecked", JsonObject().Add("HighFidelity", shown_bit::kHighFidelityChecked).Json())
+                                  .Add("closed", shown_bit::kClosed)
+                                  .Json();
+    const std::string formLayout = JsonObject()
+                                       .Add("clientWidth", layout::kClientWidth)
+                                       .Add("clientHeight", layout::kClientHeight)
+                                       .Add("plotLeft", layout::kPlotLeft)
+                                       .Add("plotTop", layout::kPlotTop)
+                                       .Add("plotWidth", layout::kPlotWidth)
+                                       .Add("plotHeight", layout::kPlotHeight)
+                                       .Add("plotBorder", layout::kPlotBorder)
+                                       .Add("plotInsideWidth", layout::kPlotInsideWidth)
+                                       .Add("plotInsideHeight", layout::kPlotInsideHeight)
+                                       .Add("columnPitch", layout::kColumnPitch)
+                                       .Add("boxLeft", layout::kBoxLeft)
+                                       .Add("boxWidth", layout::kBoxWidth)
+                                       .Add("boxHeight", layout::kBoxHeight)
+                                       .Add("settingTop", layout::kSettingTop)
+                                       .Add("solutionTop", layout::kSolutionTop)
+                                       .Add("arrowLeft", layout::kArrowLeft)
+                                       .Add("arrowSize", layout::kArrowSize)
+                                       .Add("upTop", layout::kUpTop)
+                                       .Add("downTop", layout::kDownTop)
+                                       .Json();
+    return JsonObject()
+        .Add("events", Codes(Events()))
+        .Add("commands", commands.Json())
+        .Add("flags", Codes(kFlags))
+        .Add("numbers", Codes(kNumbers))
+        .Add("names", Codes(kNames))
+        .Add("menuItems", menuItems.Json())
+        .Add("shown", shown)
+        .Add("boxes", kPeriodBoxes)
+        .Add("firstSolutionBox", kFirstSolutionBox)
+        .Add("waves", kMaxWaves)
+        .Add("layout", formLayout)
+        .Add("timer1IntervalMs", layout::kTimer1IntervalMs)
+        .Json();
+}
+
+template <typename Table>
+const auto* Entry(const Table& table, int code)
+{
+    return code >= 0 && static_cast<std::size_t>(code) < std::size(table) ? &table[static_cast<std::size_t>(code)]
+                                                                           : nullptr;
+}
 
 }  // namespace
 }  // namespace kymora
@@ -403,20 +553,12 @@ EMSCRIPTEN_KEEPALIVE void kymora_game_load(WebGame* game, double plotWidth, doub
 }
 EMSCRIPTEN_KEEPALIVE void kymora_game_load_seeded(WebGame* game, double seed) { game->loadSeeded(seed); }
 
+// The page's contract with the module, as JSON: see Contract().
+EMSCRIPTEN_KEEPALIVE const char* kymora_contract() { return kymora::Answer(kymora::Contract()); }
+
 EMSCRIPTEN_KEEPALIVE void kymora_game_event(WebGame* game, int event, double index)
 {
-    using kymora::Event;
-    switch (static_cast<Event>(event)) {
-    case Event::Timer1: game->Timer1_Timer(); break;
-    case Event::NewGame: game->NewGameMenu_Click(); break;
-    case Event::ShowSolution: game->ShowSolutionMenu_Click(); break;
-    case Event::Exit: game->ExitMenu_Click(); break;
-    case Event::AddWave: game->AddWaveMenu_Click(); break;
-    case Event::RemoveWave: game->RemoveWaveMenu_Click(); break;
-    case Event::HighFidelity: game->HighFidelityMenu_Click(); break;
-    case Event::Up: game->Up_Click(index); break;
-    case Event::Down: game->Down_Click(index); break;
-    }
+    if (const auto* entry = kymora::Entry(kymora::Events(), event)) entry->call(*game, entry->command, index);
 }
 
 EMSCRIPTEN_KEEPALIVE void kymora_game_type(WebGame* game, double index, std::size_t length)
@@ -431,13 +573,8 @@ EMSCRIPTEN_KEEPALIVE const char* kymora_game_box_text(const WebGame* game, doubl
 
 EMSCRIPTEN_KEEPALIVE int kymora_game_flag(const WebGame* game, int flag, double index)
 {
-    using kymora::Flag;
-    switch (static_cast<Flag>(flag)) {
-    case Flag::BoxVisible: return game->boxVisible(index);
-    case Flag::BoxEnabled: return game->boxEnabled(index);
-    case Flag::ArrowsVisible: return game->arrowsVisible(index);
-    }
-    return 0;
+    const auto* entry = kymora::Entry(kymora::kFlags, flag);
+    return entry && (game->*entry->get)(index);
 }
 
 EMSCRIPTEN_KEEPALIVE int kymora_game_menu_flag(const WebGame* game, int checked, std::size_t nameLength)
@@ -455,18 +592,8 @@ EMSCRIPTEN_KEEPALIVE const char* kymora_game_description(const WebGame* game)
 
 EMSCRIPTEN_KEEPALIVE double kymora_game_number(const WebGame* game, int number)
 {
-    using kymora::Number;
-    switch (static_cast<Number>(number)) {
-    case Number::Closed: return game->closed();
-    case Number::TimerEnabled: return game->timerEnabled();
-    case Number::Redraws: return game->redraws();
-    case Number::Descriptions: return game->descriptions();
-    case Number::PlotWidth: return game->plotWidth();
-    case Number::PlotHeight: return game->plotHeight();
-    case Number::WaveCount: return static_cast<double>(game->state().waveCount);
-    case Number::HighFidelity: return game->state().highFidelity;
-    }
-    return 0.0;
+    const auto* entry = kymora::Entry(kymora::kNumbers, number);
+    return entry ? entry->get(*game) : 0.0;
 }
 
 // Wave i's (0 to 5) hidden period, or its setting when `setting` is set.
@@ -495,13 +622,8 @@ EMSCRIPTEN_KEEPALIVE const char* kymora_form_text(std::size_t keyLength)
 
 EMSCRIPTEN_KEEPALIVE const char* kymora_control_name(int kind, double index)
 {
-    using kymora::Name;
-    switch (static_cast<Name>(kind)) {
-    case Name::Period: return kymora::Answer(kymora::PeriodName(index));
-    case Name::Up: return kymora::Answer(kymora::UpName(index));
-    case Name::Down: return kymora::Answer(kymora::DownName(index));
-    }
-    return kymora::Answer(std::string());
+    const auto* entry = kymora::Entry(kymora::kNames, kind);
+    return kymora::Answer(entry ? entry->get(index) : std::string());
 }
 
 // The About box's title, then its lines; empty past the last.

@@ -3,6 +3,12 @@
 // class WebGame (the page's form, see bindings.cpp) and the form's words and
 // number text.  The page and the tests under node use it alike.
 //
+// Every code the module is called with (events, flags, numbers, kinds of
+// name) and everything else the page must agree on with it (the bit layout
+// of WebGame.shown(), the counts of boxes and waves, the form's layout, the
+// timer's delay) is the module's own: it hands them over by name, as
+// `contract`, when it starts, and nothing here numbers them again.
+//
 //   startKymora(module)         the core at once, from a compiled module
 //   instantiateKymora(source)   a promise of the core, from a compiled module
 //                               or its bytes, set up in the background
@@ -12,15 +18,6 @@
 // argument that is not a string is refused with a TypeError, as a number
 // is never taken for a box's text.
 
-// The events of the form, numbered as bindings.cpp has them.
-const EVENTS = [
-  "Timer1_Timer", "NewGameMenu_Click", "ShowSolutionMenu_Click", "ExitMenu_Click", "AddWaveMenu_Click",
-  "RemoveWaveMenu_Click", "HighFidelityMenu_Click", "Up_Click", "Down_Click",
-];
-const FLAG = { boxVisible: 0, boxEnabled: 1, arrowsVisible: 2 };
-const NUMBER = {
-  closed: 0, timerEnabled: 1, redraws: 2, descriptions: 3, plotWidth: 4, plotHeight: 5, waveCount: 6, highFidelity: 7,
-};
 // The clocks the C library asks for (WASI's numbering), in milliseconds.
 const CLOCKS = [() => Date.now(), () => performance.now()];
 const EINVAL = 28;
@@ -87,6 +84,8 @@ class Core {
 // The interface the page and the tests use, on a started core.
 function interfaceOf(core) {
   const x = core.x;
+  const contract = deepFreeze(JSON.parse(core.text(x.kymora_contract())));
+  const { events, commands, flags, numbers, names } = contract;
 
   class WebGame {
     constructor() {
@@ -154,11 +153,18 @@ function interfaceOf(core) {
       return core.floatArray(x.kymora_game_painted(this.game));
     }
 
+    // The handler of the menu item `name` (as the page's markup names it).
+    command(name) {
+      if (!Object.hasOwn(commands, name)) throw new RangeError(`no menu command ${name}`);
+      x.kymora_game_event(this.game, commands[name], 0);
+    }
+
     state() {
-      const waves = (setting) => Array.from({ length: 6 }, (_, i) => x.kymora_game_wave(this.game, setting, i));
+      const waves = (setting) =>
+        Array.from({ length: contract.waves }, (_, i) => x.kymora_game_wave(this.game, setting, i));
       return {
-        waveCount: this.number(NUMBER.waveCount),
-        highFidelity: this.number(NUMBER.highFidelity) !== 0,
+        waveCount: this.number(numbers.waveCount),
+        highFidelity: this.number(numbers.highFidelity) !== 0,
         solution: waves(0),
         periodSetting: waves(1),
       };
@@ -169,33 +175,35 @@ function interfaceOf(core) {
     }
   }
 
-  EVENTS.forEach((name, event) => {
+  for (const [name, event] of Object.entries(events)) {
     WebGame.prototype[name] = function (index) {
       x.kymora_game_event(this.game, event, index);
     };
-  });
-  for (const [name, flag] of Object.entries(FLAG)) {
+  }
+  for (const [name, flag] of Object.entries(flags)) {
     WebGame.prototype[name] = function (index) {
       return x.kymora_game_flag(this.game, flag, index) !== 0;
     };
   }
   for (const name of ["closed", "timerEnabled"]) {
     WebGame.prototype[name] = function () {
-      return this.number(NUMBER[name]) !== 0;
+      return this.number(numbers[name]) !== 0;
     };
   }
   for (const name of ["redraws", "descriptions", "plotWidth", "plotHeight"]) {
     WebGame.prototype[name] = function () {
-      return this.number(NUMBER[name]);
+      return this.number(numbers[name]);
     };
   }
 
+  const nameOf = (kind) => (index) => core.text(x.kymora_control_name(kind, index));
   return {
     WebGame,
+    contract,
     formText: (key) => core.text(x.kymora_form_text(core.input(key, "formText"))),
-    periodName: (index) => core.text(x.kymora_control_name(0, index)),
-    upName: (index) => core.text(x.kymora_control_name(1, index)),
-    downName: (index) => core.text(x.kymora_control_name(2, index)),
+    periodName: nameOf(names.periodName),
+    upName: nameOf(names.upName),
+    downName: nameOf(names.downName),
     aboutLines: () => {
       const lines = [];
       for (let i = 0; ; ++i) {
@@ -208,6 +216,11 @@ function interfaceOf(core) {
     formatNumber: (value) => core.text(x.kymora_format_number(value)),
     parseNumber: (text) => x.kymora_parse_number(core.input(text, "parseNumber")),
   };
+}
+
+function deepFreeze(value) {
+  if (typeof value === "object" && value !== null) Object.values(value).forEach(deepFreeze);
+  return Object.freeze(value);
 }
 
 // The module's static objects are made before anything else is called.

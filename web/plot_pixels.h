@@ -19,15 +19,17 @@
 #include <memory>
 #include <span>
 
+#include "flow/form_layout.h"
+
 namespace kymora::web {
 
 // The plot's size on the form, with its 2-pixel border; the trace is
 // computed for the inside.
-inline constexpr int kPlotOuterWidth = 513;
-inline constexpr int kPlotOuterHeight = 193;
-inline constexpr int kPlotBorder = 2;
-inline constexpr int kPlotInsideWidth = kPlotOuterWidth - 2 * kPlotBorder;
-inline constexpr int kPlotInsideHeight = kPlotOuterHeight - 2 * kPlotBorder;
+inline constexpr int kPlotOuterWidth = form_layout::kPlotWidth;
+inline constexpr int kPlotOuterHeight = form_layout::kPlotHeight;
+inline constexpr int kPlotBorder = form_layout::kPlotBorder;
+inline constexpr int kPlotInsideWidth = form_layout::kPlotInsideWidth;
+inline constexpr int kPlotInsideHeight = form_layout::kPlotInsideHeight;
 
 // The largest canvas painted, in device pixels on either side: far beyond
 // any screen, and small enough that a bad size asks for no absurd memory.

@@ -5,7 +5,7 @@
 //
 //   trace_dump [W H] < states
 //
-// W and H default to the plot's inside, 509 x 189.  A state is 14 words:
+// W and H default to the plot's inside on the form.  A state is 14 words:
 // waveCount, highFidelity (0 or 1), the six hidden periods and the six
 // settings, each period as the bits of its float in 8 hexadecimal digits
 // ("41200000" is 10), so that any float, infinities and NaN among them,
@@ -22,6 +22,7 @@
 #include <string>
 
 #include "display/trace.h"
+#include "flow/form_layout.h"
 #include "model/puzzle_state.h"
 
 namespace {
@@ -51,8 +52,8 @@ void Write(float v, std::string& line)
 
 int main(int argc, char** argv)
 {
-    float W = 509.0f;
-    float H = 189.0f;
+    float W = static_cast<float>(kymora::form_layout::kPlotInsideWidth);
+    float H = static_cast<float>(kymora::form_layout::kPlotInsideHeight);
     if (argc == 3) {
         W = std::strtof(argv[1], nullptr);
         H = std::strtof(argv[2], nullptr);

@@ -1,0 +1,40 @@
+#pragma once
+
+// Where the controls stand on the game's form, in form pixels, and how long
+// after the load its timer fires: the same for every front-end.  The page
+// is given these numbers by the web module; its stylesheet lays the form
+// out with them.
+
+namespace kymora::form_layout {
+
+// The client area under the menus.
+inline constexpr int kClientWidth = 536;
+inline constexpr int kClientHeight = 311;
+
+// The plot, with its sunken border; the trace is computed for the inside.
+inline constexpr int kPlotLeft = 8;
+inline constexpr int kPlotTop = 16;
+inline constexpr int kPlotWidth = 513;
+inline constexpr int kPlotHeight = 193;
+inline constexpr int kPlotBorder = 2;
+inline constexpr int kPlotInsideWidth = kPlotWidth - 2 * kPlotBorder;
+inline constexpr int kPlotInsideHeight = kPlotHeight - 2 * kPlotBorder;
+
+// Wave i's controls stand in column i, kColumnPitch pixels from the one
+// before: its setting box in the upper row, its hidden period's box under it,
+// and its arrows to the right of the setting box, the up arrow on top.
+inline constexpr int kColumnPitch = 80;
+inline constexpr int kBoxLeft = 8;
+inline constexpr int kBoxWidth = 49;
+inline constexpr int kBoxHeight = 33;
+inline constexpr int kSettingTop = 224;
+inline constexpr int kSolutionTop = 264;
+inline constexpr int kArrowLeft = 56;
+inline constexpr int kArrowSize = 17;
+inline constexpr int kUpTop = 224;
+inline constexpr int kDownTop = 240;
+
+// The form's one-shot timer.
+inline constexpr int kTimer1IntervalMs = 100;
+
+}  // namespace kymora::form_layout

@@ -4,12 +4,18 @@
 # kymora.svg.  The page's stylesheet and scripts are in index.html and not
 # put beside it.  In sw.js, @KYMORA_SITE_VERSION@ becomes VERSION and a hash
 # over every other file of the site, so that any change to the site changes
-# the worker.
+# the worker.  With TEST_HOOK set (a module), the page is the tests'
+# flavour, which hands the tests its session through that module.
 
 file(REMOVE_RECURSE "${SITE_DIR}")
 file(MAKE_DIRECTORY "${SITE_DIR}")
 # The bundler finds Debian's terser in its node modules folder.
-execute_process(COMMAND "${CMAKE_COMMAND}" -E env NODE_PATH=/usr/share/nodejs "${NODE}" "${BUNDLER}" "${SOURCE_DIR}" "${MODULE_DIR}" "${SITE_DIR}/index.html"
+set(hook_option "")
+if(TEST_HOOK)
+    set(hook_option --test-hook "${TEST_HOOK}")
+endif()
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env NODE_PATH=/usr/share/nodejs "${NODE}" "${BUNDLER}" ${hook_option}
+                        "${SOURCE_DIR}" "${MODULE_DIR}" "${SITE_DIR}/index.html"
                 RESULT_VARIABLE bundled)
 if(NOT bundled EQUAL 0)
     message(FATAL_ERROR "Could not make the site's index.html (${bundled})")

@@ -11,7 +11,15 @@
 //   {{caption:id}}      formText(id) as a caption, its mnemonic letter marked
 //   {{keys:id}}         the aria-keyshortcuts attribute of that caption
 //   {{upName:i}}, {{downName:i}}, {{aboutTitle}}, {{aboutLines}} (one <p> each)
+//   {{layout:name}}     the number `name` of the form's layout, in form pixels
 // A mark the module has no words for stops the build.
+//
+// The form's layout goes into the stylesheet too, as custom properties on
+// :root, each named after its number (clientWidth becomes --client-width),
+// in form pixels without a unit.  Every menu item's data-command must name
+// a command the core has, and every command the core has must have its
+// item, or the build stops: the page cannot offer a command the game does
+// not know, nor lose one.
 //
 // The form as a new game first shows it comes from the core too, so that
 // the page the browser first lays out is already the form the player sees
@@ -22,10 +30,14 @@
 //   {{menu:item}}       aria-disabled="true|false" of that menu item
 //   {{checked:item}}    aria-checked="true|false" of that menu item
 //
-//   node bundle_page.mjs <page sources> <core module folder> <output index.html>
+//   node bundle_page.mjs [--test-hook <module>] <page sources> <core module folder> <output index.html>
+//
+// With --test-hook, the page is the tests' flavour: <module> is its entry
+// script, which imports the page's script and hands the tests its session.
+// The page itself gives nothing of the game to its window.
 //
 // Imports are looked up among the page's sources, then in the core's folder
-// (kymora.js, which starts the core).  "./kymora-code.js" is made here: it
+// (kymora.js, which starts the core), then beside the test hook.  "./kymora-code.js" is made here: it
 // exports `coreCode`, kymora.wasm in base64.
 //
 // Each module becomes a function scope of its own whose exports the modules
@@ -40,14 +52,17 @@
 // stylesheet stops the build too.
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { join, resolve } from 'node:path';
+import { basename, dirname, join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
-const [sourceDir, coreDir, output] = process.argv.slice(2);
-if (!output) {
-  console.error('usage: node bundle_page.mjs <page sources> <core module folder> <output index.html>');
+const args = process.argv.slice(2);
+const testHook = args[0] === '--test-hook' ? resolve(args.splice(0, 2)[1] ?? '') : null;
+const [sourceDir, coreDir, output] = args;
+if (!output || args.length !== 3 || (testHook && !existsSync(testHook))) {
+  console.error('usage: node bundle_page.mjs [--test-hook <module>] <page sources> <core module folder> <output index.html>');
   process.exit(2);
 }
+const moduleDirs = testHook ? [sourceDir, coreDir, dirname(testHook)] : [sourceDir, coreDir];
 
 const fail = (message) => {
   console.error(`bundle_page: ${message}`);
@@ -71,11 +86,11 @@ function moduleSource(name) {
     const wasm = readFileSync(join(coreDir, 'kymora.wasm'));
     return `export const coreCode = "${wasm.toString('base64')}";\n`;
   }
-  for (const dir of [sourceDir, coreDir]) {
+  for (const dir of moduleDirs) {
     const path = join(dir, name);
     if (existsSync(path)) return readFileSync(path, 'utf8');
   }
-  return fail(`no module ${name} in ${sourceDir} or ${coreDir}`);
+  return fail(`no module ${name} in ${moduleDirs.join(', ')}`);
 }
 
 const IMPORT_NAMED = /^import\s*\{([^}]*)\}\s*from\s*"\.\/([\w.-]+\.js)";\s*$/;
@@ -130,6 +145,7 @@ function add(name) {
 // --- The form's words ------------------------------------------------------------
 const { instantiateKymora } = await import(pathToFileURL(resolve(coreDir, 'kymora.js')).href);
 const core = await instantiateKymora(readFileSync(join(coreDir, 'kymora.wasm')));
+const { contract } = core;
 // Imported from its text: a page source is a module wherever it lies, also
 // outside a package that declares its .js files modules.
 const menusSource = readFileSync(resolve(sourceDir, 'menus.js')).toString('base64');
@@ -153,6 +169,7 @@ const WORDS = {
   downName: (i) => escapeHtml(core.downName(Number(i))),
   aboutTitle: () => escapeHtml(core.aboutLines()[0]),
   aboutLines: () => core.aboutLines().slice(1).map((line) => `<p>${escapeHtml(line)}</p>`).join(''),
+  layout: (name) => (Object.hasOwn(contract.layout, name) ? String(contract.layout[name]) : ''),
 };
 
 // --- The form at the start ----------------------------------------------------------
@@ -164,9 +181,8 @@ const index = (argument, named) => {
   if (!named(i)) fail(`index.html: no control ${argument}`);
   return i;
 };
-const MENU_ITEMS = ['AddWave', 'RemoveWave', 'HighFidelity'];
 const menuItem = (argument) => {
-  if (!MENU_ITEMS.includes(argument)) fail(`index.html: no menu item ${argument}`);
+  if (!Object.hasOwn(contract.menuItems, argument)) fail(`index.html: no menu item ${argument}`);
   return argument;
 };
 const START = {
@@ -191,12 +207,22 @@ function fillWords(html) {
 
 const page = fillWords(readFileSync(join(sourceDir, 'index.html'), 'utf8'));
 if (page.includes('{{')) fail('index.html: a mark is left that is not {{kind}} or {{kind:argument}}');
+
+// --- The menu commands ------------------------------------------------------------
+const named = [...page.matchAll(/\sdata-command="([^"]*)"/g)].map((m) => m[1]);
+for (const command of named) {
+  if (!Object.hasOwn(contract.commands, command)) fail(`index.html: the core has no command ${command}`);
+}
+for (const command of Object.keys(contract.commands)) {
+  if (!named.includes(command)) fail(`index.html: no menu item runs the core's command ${command}`);
+}
 const STYLESHEET = /<link rel="stylesheet" href="([\w.-]+\.css)">/;
 const SCRIPT = /<script type="module" src="([\w.-]+\.js)"><\/script>/;
 const stylesheet = STYLESHEET.exec(page);
 const script = SCRIPT.exec(page);
 if (!stylesheet || !script) fail('index.html needs one <link rel="stylesheet" href="…"> and one <script type="module" src="…">');
 add(script[1]);
+if (testHook) add(basename(testHook));
 
 // The modules go into the page minified: the browser has less to read
 // and parse before the game starts.  Only local names are shortened;
@@ -206,7 +232,10 @@ const { code } = await minify(ordered.join('\n'), {
   module: true,
   format: { comments: false },
 });
-const css = readFileSync(join(sourceDir, stylesheet[1]), 'utf8');
+// The form's layout, then the page's own stylesheet.
+const kebab = (name) => name.replace(/[A-Z]/g, (c) => `-${c.toLowerCase()}`);
+const layoutProperties = Object.entries(contract.layout).map(([name, value]) => `  --${kebab(name)}: ${value};\n`);
+const css = `:root {\n${layoutProperties.join('')}}\n\n${readFileSync(join(sourceDir, stylesheet[1]), 'utf8')}`;
 for (const [what, text] of [['the modules', code], ['the stylesheet', css]]) {
   if (/<\/(script|style)|<!--/i.test(text)) fail(`${what} hold a "</script", "</style" or "<!--", which would end the element early`);
 }

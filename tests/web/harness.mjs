@@ -12,7 +12,11 @@ import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
 
 export const REPO = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-export const SITE = resolve(process.env.KYMORA_WEB_SITE || join(REPO, 'build-web/site'));
+// The tests' flavour of the site, whose page hands them the game as
+// window.kymoraTest; PRODUCTION_SITE is the site players get, which has no
+// such hook.
+export const SITE = resolve(process.env.KYMORA_WEB_SITE || join(REPO, 'build-web/site-test'));
+export const PRODUCTION_SITE = resolve(process.env.KYMORA_PRODUCTION_SITE || join(REPO, 'build-web/site'));
 export const NATIVE_BUILD = resolve(process.env.KYMORA_NATIVE_BUILD || join(REPO, 'build'));
 export const CHROMIUM = process.env.KYMORA_CHROMIUM || '/usr/bin/chromium';
 

@@ -191,26 +191,38 @@ test('a plot size the page names is taken only when it is a real one', () => {
   }
 });
 
-test('shown() packs the same flags as the getters, in every state a play reaches', () => {
-  const items = ['AddWave', 'RemoveWave', 'HighFidelity'];
+test('shown() packs the same flags as the getters, where the contract places them, in every state a play reaches', () => {
+  const { shown, boxes, waves } = M.contract;
+  const items = Object.keys(shown.menuEnabled);
+  const checkable = Object.keys(shown.menuChecked);
+  // Every bit the contract names, once: a bit named twice would make two
+  // flags one.
+  const named = [
+    ...Array.from({ length: boxes }, (_, i) => [shown.boxVisible + i, shown.boxEnabled + i]).flat(),
+    ...Array.from({ length: waves }, (_, i) => shown.arrowsVisible + i),
+    ...Object.values(shown.menuEnabled), ...Object.values(shown.menuChecked), shown.closed,
+  ];
+  assert.equal(new Set(named).size, named.length, 'no bit is named twice');
+  assert.ok(named.every((k) => Number.isInteger(k) && k >= 0 && k < 53), 'every bit fits in a double');
   const unpack = (v) => {
     const bit = (k) => Math.floor(v / 2 ** k) % 2 === 1;
+    const others = named.reduce((rest, k) => rest - (bit(k) ? 2 ** k : 0), v);
     return {
-      boxes: Array.from({ length: 12 }, (_, i) => [bit(i), bit(12 + i)]),
-      arrows: Array.from({ length: 6 }, (_, i) => bit(24 + i)),
-      menus: items.map((m, k) => bit(30 + k)),
-      checked: bit(33),
-      closed: bit(34),
-      rest: Math.floor(v / 2 ** 35),
+      boxes: Array.from({ length: boxes }, (_, i) => [bit(shown.boxVisible + i), bit(shown.boxEnabled + i)]),
+      arrows: Array.from({ length: waves }, (_, i) => bit(shown.arrowsVisible + i)),
+      menus: items.map((m) => bit(shown.menuEnabled[m])),
+      checked: checkable.map((m) => bit(shown.menuChecked[m])),
+      closed: bit(shown.closed),
+      others,
     };
   };
   const fromGetters = (game) => ({
-    boxes: Array.from({ length: 12 }, (_, i) => [game.boxVisible(i), game.boxEnabled(i)]),
-    arrows: Array.from({ length: 6 }, (_, i) => game.arrowsVisible(i)),
+    boxes: Array.from({ length: boxes }, (_, i) => [game.boxVisible(i), game.boxEnabled(i)]),
+    arrows: Array.from({ length: waves }, (_, i) => game.arrowsVisible(i)),
     menus: items.map((m) => game.menuEnabled(m)),
-    checked: game.menuChecked('HighFidelity'),
+    checked: checkable.map((m) => game.menuChecked(m)),
     closed: game.closed(),
-    rest: 0,
+    others: 0,
   });
   withGame((game) => {
     const steps = [
@@ -291,4 +303,60 @@ test('a game given back is refused, not read from freed memory', () => {
   assert.throws(() => gone.boxText(0), /deleted/);
   assert.throws(() => gone.Up_Click(0), /deleted/);
   assert.throws(() => gone.delete(), /deleted/);
+});
+
+test('the contract: its codes reach their handlers, and its counts and layout are the game\'s', () => {
+  const { events, commands, menuItems, boxes, firstSolutionBox, waves, layout, timer1IntervalMs } = M.contract;
+  assert.ok(Object.isFrozen(M.contract) && Object.isFrozen(M.contract.shown.menuEnabled), 'the page cannot change it');
+  const codes = Object.values(events);
+  assert.equal(new Set(codes).size, codes.length, 'each event has a code of its own');
+  for (const name of Object.keys(events)) assert.equal(typeof M.WebGame.prototype[name], 'function', name);
+
+  // Each menu command is the event of its handler, and does what it does.
+  assert.ok(Object.keys(commands).length >= 6);
+  for (const [command, code] of Object.entries(commands)) {
+    assert.equal(events[`${command}_Click`], code, command);
+    withGame((byName) => withGame((byHandler) => {
+      for (const game of [byName, byHandler]) {
+        game.loadSeeded(9);
+        game.Timer1_Timer();
+      }
+      byName.command(command);
+      byHandler[`${command}_Click`]();
+      assert.deepEqual(snapshot(byName), snapshot(byHandler), command);
+    }));
+  }
+  withGame((game) => assert.throws(() => game.command('StartHelpMenu'), RangeError, 'the page\'s own items are not the game\'s'));
+  for (const [item, command] of Object.entries(menuItems)) {
+    assert.ok(Object.hasOwn(commands, command), `${item} is the item of a command`);
+  }
+
+  // The counts: the last box and wave have names, the next ones none.
+  assert.notEqual(M.periodName(boxes - 1), '');
+  assert.equal(M.periodName(boxes), '');
+  assert.notEqual(M.upName(waves - 1), '');
+  assert.equal(M.upName(waves), '');
+  assert.equal(firstSolutionBox, waves, 'a hidden period\'s box for each wave');
+  withGame((game) => {
+    game.loadSeeded(4);
+    game.type(firstSolutionBox - 1, '3');
+    assert.equal(game.state().periodSetting[firstSolutionBox - 1], 3);
+    game.type(firstSolutionBox, '3');
+    assert.equal(game.boxText(firstSolutionBox), '0.0', 'the first hidden period is not typed into');
+  });
+
+  // The plot's inside is what a game is computed for when the page names no size.
+  assert.equal(layout.plotInsideWidth, layout.plotWidth - 2 * layout.plotBorder);
+  assert.equal(layout.plotInsideHeight, layout.plotHeight - 2 * layout.plotBorder);
+  withGame((game) => {
+    game.load(NaN, NaN);
+    assert.deepEqual([game.plotWidth(), game.plotHeight()], [layout.plotInsideWidth, layout.plotInsideHeight]);
+  });
+  // Every control stands inside the client area.
+  const right = (left, width) => left + (waves - 1) * layout.columnPitch + width;
+  assert.ok(right(layout.boxLeft, layout.boxWidth) <= layout.clientWidth);
+  assert.ok(right(layout.arrowLeft, layout.arrowSize) <= layout.clientWidth);
+  assert.ok(layout.solutionTop + layout.boxHeight <= layout.clientHeight);
+  assert.ok(layout.plotLeft + layout.plotWidth <= layout.clientWidth);
+  assert.ok(Number.isInteger(timer1IntervalMs) && timer1IntervalMs > 0);
 });

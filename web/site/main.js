@@ -2,24 +2,21 @@
 // key and keystroke to the core's handler of that event, and after each one
 // shows what the core then says: the boxes' texts, what is shown, enabled
 // and checked, the trace and its description.  The form's words are the
-// core's too, written into the page when the site is built.  The page
-// decides nothing about the game.
+// core's too, written into the page when the site is built, and so are the
+// counts, codes and sizes the page shares with the core: it reads them from
+// the core's contract.  The page decides nothing about the game.
 
-import { Plot, INSIDE_WIDTH, INSIDE_HEIGHT } from "./plot.js";
+import { Plot } from "./plot.js";
 import { MenuBar, mnemonicOf } from "./menus.js";
 import { startKymora, instantiateKymora } from "./kymora.js";
 import { coreCode } from "./kymora-code.js";
 
-const WAVES = 6;
-const BOXES = 12;
-// The form's timer fires once, this long after the form is loaded.
-const TIMER1_INTERVAL_MS = 100;
-
 const byId = (id) => document.getElementById(id);
 
-// The test hook: a promise that resolves once the first trace is drawn, the
-// core's module, the game, and the numbers the page last drew the trace
-// from.
+// The page's session, for the module that imports this one: a promise that
+// resolves once the first trace is drawn, the core, the game, and a render
+// of what the core says.  Nothing of it is reachable from the page's window;
+// the tests' flavour of the page hands it to the tests.
 let resolveReady;
 let rejectReady;
 const ready = new Promise((resolve, reject) => {
@@ -27,14 +24,7 @@ const ready = new Promise((resolve, reject) => {
   rejectReady = reject;
 });
 ready.catch(() => {});
-const hook = { core: null, game: null, render: () => {} };
-window.kymoraTest = Object.freeze({
-  ready,
-  get core() { return hook.core; },
-  get game() { return hook.game; },
-  lastDrawn: () => hook.game?.paintedPoints() ?? null,
-  render: () => hook.render(),
-});
+export const session = { ready, core: null, game: null, render: () => {} };
 
 function showMessage(id) {
   byId("window").hidden = true;
@@ -74,9 +64,9 @@ function start() {
     if (typeof window.reportError === "function") window.reportError(error);
   };
   const begin = (M) => {
-    hook.core = M;
+    session.core = M;
     const game = new M.WebGame();
-    hook.game = game;
+    session.game = game;
     buildForm(M, game);
   };
   try {
@@ -89,10 +79,11 @@ function start() {
 }
 
 function buildForm(M, game) {
+  const { contract } = M;
   // --- The controls ---------------------------------------------------------
-  const boxes = Array.from({ length: BOXES }, (_, i) => byId(`period${i}`));
-  const ups = Array.from({ length: WAVES }, (_, i) => byId(`up${i}`));
-  const downs = Array.from({ length: WAVES }, (_, i) => byId(`down${i}`));
+  const boxes = Array.from({ length: contract.boxes }, (_, i) => byId(`period${i}`));
+  const ups = Array.from({ length: contract.waves }, (_, i) => byId(`up${i}`));
+  const downs = Array.from({ length: contract.waves }, (_, i) => byId(`down${i}`));
   const plotCanvas = byId("plot");
   const live = byId("live");
   let firstDrawn = false;
@@ -101,11 +92,7 @@ function buildForm(M, game) {
   let plot = null;
 
   // --- What the core says, shown ----------------------------------------------
-  const menuItem = {
-    AddWave: byId("AddWaveMenu"),
-    RemoveWave: byId("RemoveWaveMenu"),
-    HighFidelity: byId("HighFidelityMenu"),
-  };
+  const menuItem = Object.fromEntries(Object.entries(contract.menuItems).map(([item, id]) => [item, byId(id)]));
 
   // Only what changed is written, as each write makes the browser look at
   // the page again; the page comes with the form as a new game first shows
@@ -113,19 +100,19 @@ function buildForm(M, game) {
   let said = document.createElement("p");
   live.append(said);
 
-  // The flags of WebGame.shown(): bit i of the low 30 bits, or of the high
-  // ones from bit 30 on.
+  // The flags of WebGame.shown(), where the contract places them: a bit
+  // below 30 is read from the low 30 bits, the others from the high ones.
+  const bit = contract.shown;
   const SHOWN_HIGH = 2 ** 30;
-  const on = (bits, bit) => ((bits >>> bit) & 1) === 1;
-  const menuBits = { AddWave: 0, RemoveWave: 1, HighFidelity: 2 };
+  const on = (low, high, at) => (at < 30 ? ((low >>> at) & 1) : ((high >>> (at - 30)) & 1)) === 1;
 
   function render() {
     const flags = game.shown();
     const low = flags % SHOWN_HIGH;
     const high = (flags - low) / SHOWN_HIGH;
-    for (let i = 0; i < BOXES; ++i) {
+    for (let i = 0; i < boxes.length; ++i) {
       const box = boxes[i];
-      const shown = on(low, i);
+      const shown = on(low, high, bit.boxVisible + i);
       if (box.hidden === shown) box.hidden = !shown;
       // A hidden box is brought up to date when it is shown.
       if (shown) {
@@ -134,23 +121,23 @@ function buildForm(M, game) {
         // writing the same text again would move their caret.
         if (box.value !== value) box.value = value;
       }
-      const enabled = on(low, 12 + i);
+      const enabled = on(low, high, bit.boxEnabled + i);
       if (box.disabled === enabled) box.disabled = !enabled;
     }
-    for (let i = 0; i < WAVES; ++i) {
-      const shown = on(low, 24 + i);
+    for (let i = 0; i < ups.length; ++i) {
+      const shown = on(low, high, bit.arrowsVisible + i);
       if (ups[i].hidden === shown) {
         ups[i].hidden = !shown;
         downs[i].hidden = !shown;
       }
     }
-    for (const [name, item] of Object.entries(menuItem)) {
-      const disabled = String(!on(high, menuBits[name]));
-      if (item.getAttribute("aria-disabled") !== disabled) item.setAttribute("aria-disabled", disabled);
+    for (const [name, at] of Object.entries(bit.menuEnabled)) {
+      const disabled = String(!on(low, high, at));
+      if (menuItem[name].getAttribute("aria-disabled") !== disabled) menuItem[name].setAttribute("aria-disabled", disabled);
     }
-    const checked = String(on(high, 3));
-    if (menuItem.HighFidelity.getAttribute("aria-checked") !== checked) {
-      menuItem.HighFidelity.setAttribute("aria-checked", checked);
+    for (const [name, at] of Object.entries(bit.menuChecked)) {
+      const checked = String(on(low, high, at));
+      if (menuItem[name].getAttribute("aria-checked") !== checked) menuItem[name].setAttribute("aria-checked", checked);
     }
 
     const redraws = game.redraws();
@@ -172,9 +159,9 @@ function buildForm(M, game) {
         said = again;
       }
     }
-    if (on(high, 4)) endGame();
+    if (on(low, high, bit.closed)) endGame();
   }
-  hook.render = render;
+  session.render = render;
 
   // Runs a handler of the core, then shows what it changed.
   const handle = (handler) => () => {
@@ -201,15 +188,15 @@ function buildForm(M, game) {
 
   // --- The menus -----------------------------------------------------------------
   const about = byId("AboutKymora");
-  const commands = {
-    NewGameMenu: handle(() => game.NewGameMenu_Click()),
-    ShowSolutionMenu: handle(() => game.ShowSolutionMenu_Click()),
-    ExitMenu: handle(() => game.ExitMenu_Click()),
-    AddWaveMenu: handle(() => game.AddWaveMenu_Click()),
-    RemoveWaveMenu: handle(() => game.RemoveWaveMenu_Click()),
-    HighFidelityMenu: handle(() => game.HighFidelityMenu_Click()),
+  // An item that names a command of the game runs the game's handler of it;
+  // the page's own items open the help and the About box.
+  const pageCommands = {
     StartHelpMenu: () => window.open(M.helpFile(), "_blank", "noopener"),
     AboutMenu: () => showAbout(),
+  };
+  const commandOf = (element) => {
+    const { command } = element.dataset;
+    return command ? handle(() => game.command(command)) : pageCommands[element.id];
   };
   // The menu tree is the page's: each title on the menu bar, the list it
   // opens and the items in it; the words, with their mnemonic letters, are
@@ -223,7 +210,7 @@ function buildForm(M, game) {
       items: [...list.querySelectorAll("[role^='menuitem']")].map((element) => ({
         element,
         mnemonic: mnemonicOf(element),
-        choose: commands[element.id],
+        choose: commandOf(element),
       })),
     };
   });
@@ -272,18 +259,18 @@ function buildForm(M, game) {
   // --- Load ------------------------------------------------------------------------
   const seed = new URLSearchParams(window.location.search).get("seed");
   if (seed !== null && /^\d+$/.test(seed)) game.loadSeeded(Number(seed) >>> 0);
-  else game.load(INSIDE_WIDTH, INSIDE_HEIGHT);
+  else game.load(contract.layout.plotInsideWidth, contract.layout.plotInsideHeight);
   byId("window").classList.remove("loading");
   render();
   // The plot draws the game's trace from now on, the first one at once.
-  plot = new Plot(plotCanvas, (width, height, ratio) => game.paintPlot(width, height, ratio), () => {
+  plot = new Plot(plotCanvas, contract.layout.plotWidth, (width, height, ratio) => game.paintPlot(width, height, ratio), () => {
     if (!firstDrawn) {
       firstDrawn = true;
       resolveReady();
     }
   });
   lastRedraws = game.redraws();
-  window.setTimeout(handle(() => game.Timer1_Timer()), TIMER1_INTERVAL_MS);
+  window.setTimeout(handle(() => game.Timer1_Timer()), contract.timer1IntervalMs);
 
   window.addEventListener("load", registerServiceWorker);
   if (document.readyState === "complete") registerServiceWorker();

@@ -4,25 +4,19 @@
 // paints itself); this lays the canvas over whole device pixels and puts
 // those pixels on it, one canvas pixel for each.
 
-// The plot's size on the form, and its border.
-export const OUTER_WIDTH = 513;
-export const OUTER_HEIGHT = 193;
-const BORDER = 2;
-// The inside, which the trace is computed for.
-export const INSIDE_WIDTH = OUTER_WIDTH - 2 * BORDER;
-export const INSIDE_HEIGHT = OUTER_HEIGHT - 2 * BORDER;
-
 // The plot's canvas lies in a box of the plot's size on the form; it is
 // laid over exactly the device pixels that box covers, rounded to whole
 // ones, and its backing store has one pixel for each of them, so the
-// browser shows it without resampling.  This follows every change of size,
+// browser shows it without resampling; `formWidth` is the box's width in
+// form pixels.  This follows every change of size,
 // place and devicePixelRatio (browser zoom, a move to another screen), and
 // each one repaints the plot.  `paint(width, height, ratio)` gives the
 // screen's RGBA pixels for a canvas of that many device pixels at `ratio`
 // device pixels to the form pixel; `onDrawn` hears of each paint.
 export class Plot {
-  constructor(canvas, paint, onDrawn) {
+  constructor(canvas, formWidth, paint, onDrawn) {
     this.canvas = canvas;
+    this.formWidth = formWidth;
     this.box = canvas.parentElement;
     this.ctx = canvas.getContext("2d", { alpha: false });
     this.paint = paint;
@@ -56,7 +50,7 @@ export class Plot {
     const top = Math.round(y * dpr);
     const width = Math.round((x + rect.width) * dpr) - left;
     const height = Math.round((y + rect.height) * dpr) - top;
-    const ratio = (rect.width / OUTER_WIDTH) * dpr;
+    const ratio = (rect.width / this.formWidth) * dpr;
     // The first notice of the resize observer, and any other that changes
     // nothing, leaves the plot as it is.
     if (width === this.canvas.width && height === this.canvas.height && ratio === this.ratio) return;

@@ -16,6 +16,12 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 const here = dirname(fileURLToPath(import.meta.url));
 const bundler = resolve(here, '../../web/bundle_page.mjs');
 const moduleDir = resolve(process.env.KYMORA_WEB_MODULE ?? join(here, '../../build-web/web/module'));
+const { instantiateKymora } = await import(pathToFileURL(join(moduleDir, 'kymora.js')).href);
+const core = await instantiateKymora(readFileSync(join(moduleDir, 'kymora.wasm')));
+const { contract } = core;
+
+// A menu item for each command the core has, as a page must carry them.
+const COMMANDS = Object.keys(contract.commands).map((c) => `<button data-command="${c}"></button>`).join('');
 
 const PAGE = `<!DOCTYPE html>
 <html><head><title>{{text:title}}</title>
@@ -24,12 +30,14 @@ const PAGE = `<!DOCTYPE html>
 </head><body>
 <button id="GAmeMenu" {{keys:GAmeMenu}}>{{caption:GAmeMenu}}</button>
 <input aria-label="{{periodName:7}}"><div>{{aboutLines}}</div>
+<canvas width="{{layout:plotWidth}}" height="{{layout:plotHeight}}"></canvas>
+${COMMANDS}
 </body></html>
 `;
 
 // Builds a page from `files` (name: text) beside the site's menus.js;
 // returns the result of the run and the page made.
-function bundle(files) {
+function bundle(files, { testHook = null } = {}) {
   const dir = mkdtempSync(join(tmpdir(), 'kymora-bundle-'));
   try {
     copyFileSync(resolve(here, '../../web/site/menus.js'), join(dir, 'menus.js'));
@@ -37,7 +45,8 @@ function bundle(files) {
     writeFileSync(join(dir, 'index.html'), PAGE);
     for (const [name, text] of Object.entries(files)) writeFileSync(join(dir, name), text);
     const out = join(dir, 'out.html');
-    const run = spawnSync(process.execPath, [bundler, dir, moduleDir, out], { encoding: 'utf8' });
+    const hook = testHook === null ? [] : ['--test-hook', join(dir, testHook)];
+    const run = spawnSync(process.execPath, [bundler, ...hook, dir, moduleDir, out], { encoding: 'utf8' });
     return { run, page: run.status === 0 ? readFileSync(out, 'utf8') : '' };
   } finally {
     rmSync(dir, { recursive: true, force: true });
@@ -57,7 +66,7 @@ test('modules run in the order their imports need, with what they import; the wo
   assert.equal(run.status, 0, run.stderr);
   // Minified: the comments are gone and local names shortened.
   assert.doesNotMatch(inlineScript(page), /spelt out|function twice/);
-  assert.match(page, /<style>\nbody \{ color: black; \}\n<\/style>/);
+  assert.match(page, /<style>\n:root \{\n[^}]*\}\n\nbody \{ color: black; \}\n<\/style>/);
   assert.doesNotMatch(page, /href="style\.css"|src="main\.js"|\{\{/);
   // A label of "six" doubled from its length.
   await import(`data:text/javascript,${encodeURIComponent(inlineScript(page))}`);
@@ -80,8 +89,6 @@ test('the controls and menu items start as a new game shows them', async () => {
   const { run, page } = bundle({ 'main.js': '', 'index.html': PAGE.replace('</body>', `${controls}</body>`) });
   assert.equal(run.status, 0, run.stderr);
 
-  const { instantiateKymora } = await import(pathToFileURL(join(moduleDir, 'kymora.js')).href);
-  const core = await instantiateKymora(readFileSync(join(moduleDir, 'kymora.wasm')));
   const game = new core.WebGame();
   game.load(509, 189);
   const attributes = (id) => new RegExp(`<(?:input|button) id="${id}"([^>]*)>`).exec(page)[1].trim();
@@ -107,6 +114,15 @@ test('what it cannot bundle or fill in stops the build with a message', () => {
     ['a box that is not there', { 'main.js': '', 'index.html': PAGE.replace('{{text:title}}', '{{box:12}}') }, /no control 12/],
     ['arrows of no wave', { 'main.js': '', 'index.html': PAGE.replace('{{text:title}}', '{{arrows:x}}') }, /no control x/],
     ['a menu item of no state', { 'main.js': '', 'index.html': PAGE.replace('{{text:title}}', '{{menu:Exit}}') }, /no menu item Exit/],
+    ['a layout number the core has not', { 'main.js': '', 'index.html': PAGE.replace('{{text:title}}', '{{layout:depth}}') },
+      /no words/],
+    ['a menu item of a command the core has not',
+      { 'main.js': '', 'index.html': PAGE.replace('</body>', '<button data-command="PauseMenu"></button></body>') },
+      /the core has no command PauseMenu/],
+    ['a command of the core without its menu item',
+      { 'main.js': '', 'index.html': PAGE.replace('<button data-command="ExitMenu"></button>', '') },
+      /no menu item runs the core's command ExitMenu/],
+    ['a test hook that is not there', { 'main.js': '' }, /usage/, 'missing.js'],
     ['an export list', { 'main.js': 'const a = 1;\nexport { a };\n' }, /cannot bundle/],
     ['a dynamic import', { 'main.js': 'const m = await import("./x.js");\n' }, /cannot bundle/],
     ['a module that is not there', { 'main.js': 'import { a } from "./missing.js";\n' }, /no module missing\.js/],
@@ -116,9 +132,62 @@ test('what it cannot bundle or fill in stops the build with a message', () => {
       'two.js': 'import { a } from "./one.js";\nexport const b = 2;\n',
     }, /imports itself/],
   ];
-  for (const [what, files, message] of cases) {
-    const { run } = bundle(files);
+  for (const [what, files, message, testHook = null] of cases) {
+    const { run } = bundle(files, { testHook });
     assert.notEqual(run.status, 0, `${what}: the build went on`);
     assert.match(run.stderr, message, what);
   }
+});
+
+test('the form\'s layout is the core\'s, in the markup and as the stylesheet\'s custom properties', () => {
+  const { run, page } = bundle({ 'main.js': '' });
+  assert.equal(run.status, 0, run.stderr);
+  const { layout } = contract;
+  assert.match(page, new RegExp(`<canvas width="${layout.plotWidth}" height="${layout.plotHeight}">`));
+  const root = /<style>\n:root \{\n([^}]*)\}/.exec(page)[1];
+  const properties = Object.fromEntries([...root.matchAll(/--([\w-]+): ([^;]+);/g)].map((m) => [m[1], m[2]]));
+  assert.equal(properties['client-width'], String(layout.clientWidth));
+  assert.equal(properties['plot-inside-height'], String(layout.plotInsideHeight));
+  assert.equal(Object.keys(properties).length, Object.keys(layout).length, 'one property for each number');
+});
+
+test('the site\'s stylesheet and scripts use only what the core\'s contract has', () => {
+  const site = resolve(here, '../../web/site');
+  const css = readFileSync(join(site, 'style.css'), 'utf8');
+  // Defined by the stylesheet, or on a control in the markup (its column).
+  const markup = readFileSync(join(site, 'index.html'), 'utf8');
+  const defined = new Set([...(css + markup).matchAll(/(--[\w-]+)\s*:/g)].map((m) => m[1]));
+  const kebab = (name) => `--${name.replace(/[A-Z]/g, (c) => `-${c.toLowerCase()}`)}`;
+  const fromCore = new Set(Object.keys(contract.layout).map(kebab));
+  const used = new Set([...css.matchAll(/var\((--[\w-]+)\)/g)].map((m) => m[1]));
+  assert.ok([...used].some((name) => fromCore.has(name)), 'the stylesheet lays the form out with the core\'s numbers');
+  for (const name of used) assert.ok(defined.has(name) || fromCore.has(name), `${name} is defined by the stylesheet or the core`);
+  // The form's geometry is the core's alone: none of its numbers is written
+  // out in the stylesheet's rules for the client area.
+  const client = css.slice(css.indexOf('main {'));
+  for (const name of ['clientWidth', 'clientHeight', 'plotWidth', 'plotHeight', 'settingTop', 'solutionTop', 'downTop']) {
+    assert.doesNotMatch(client, new RegExp(`\\b${contract.layout[name]}\\b`), `${name} written out in style.css`);
+  }
+
+  // Every path into the contract that a script of the page reads is there.
+  for (const file of ['main.js', 'menus.js', 'plot.js']) {
+    const script = readFileSync(join(site, file), 'utf8');
+    for (const [path] of script.matchAll(/\bcontract(?:\.\w+)+/g)) {
+      const value = path.split('.').slice(1).reduce((at, key) => (at !== undefined && Object.hasOwn(at, key) ? at[key] : undefined), contract);
+      assert.notEqual(value, undefined, `${file}: ${path}`);
+    }
+  }
+});
+
+test('the test hook goes only into the tests\' flavour of the page', () => {
+  const files = {
+    'main.js': 'export const session = { game: "the game" };\n',
+    'hook.js': 'import { session } from "./main.js";\nglobalThis.hooked = session.game;\n',
+  };
+  const production = bundle(files);
+  const tests = bundle(files, { testHook: 'hook.js' });
+  assert.equal(production.run.status, 0, production.run.stderr);
+  assert.equal(tests.run.status, 0, tests.run.stderr);
+  assert.doesNotMatch(production.page, /hooked/);
+  assert.match(tests.page, /hooked/);
 });

@@ -335,7 +335,7 @@ function installProbe() {
       const g = game();
       const s = g.state();
       const boxes = [];
-      for (let i = 0; i < 12; ++i) {
+      for (let i = 0; i < probe.M.contract.boxes; ++i) {
         const e = byId(`period${i}`);
         const core = g.boxText(i);
         // Long texts (a pasted megabyte) leave the page cut short, with
@@ -353,7 +353,7 @@ function installProbe() {
         });
       }
       const arrows = [];
-      for (let i = 0; i < 6; ++i) {
+      for (let i = 0; i < probe.M.contract.waves; ++i) {
         const up = byId(`up${i}`);
         const down = byId(`down${i}`);
         arrows.push({

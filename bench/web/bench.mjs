@@ -8,12 +8,15 @@
 //     its 500 segments drawn as plain lines, one by one, on the same canvas;
 //   - size: the bytes of every file a first visit loads, the service
 //     worker's own copies included, before compression.
+// Size is measured on the site players get; the times on the tests' flavour
+// of it, whose page tells when its first trace is drawn.
 //
-//   node bench/web/bench.mjs        (KYMORA_WEB_SITE: the built site,
+//   node bench/web/bench.mjs        (KYMORA_WEB_SITE: the tests' site,
+//                                    KYMORA_PRODUCTION_SITE: the site players get,
 //                                    KYMORA_BENCH_RUNS: page loads per side)
 //
 // Prints the medians and ratios; exits 1 when a target is missed.
-import { setUp, site, WAIT } from '../../tests/web/harness.mjs';
+import { PRODUCTION_SITE, setUp, site, WAIT } from '../../tests/web/harness.mjs';
 
 const TARGETS = { load: 1.5, redraw: 1.2, bytes: 250_000 };
 const LOADS = Number(process.env.KYMORA_BENCH_RUNS ?? 15);
@@ -175,14 +178,14 @@ async function redrawTimes(env) {
   };
 }
 
-// A first visit, with the service worker installed and its copies made.
+// A first visit, with the first trace described on the plot, the service
+// worker installed and its copies made.
 async function firstVisitBytes(env) {
   const context = await env.browser.createBrowserContext();
   const page = await env.newPage({ context });
   const from = env.server.requests.length;
   await page.goto(env.server.url, { waitUntil: 'load', timeout: WAIT.timeout });
-  await page.waitForFunction(() => window.kymoraTest !== undefined, WAIT);
-  await page.evaluate(() => window.kymoraTest.ready);
+  await page.waitForFunction(() => /^The trace /.test(document.getElementById('plot').getAttribute('aria-label') ?? ''), WAIT);
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null, WAIT);
   await context.close();
   // Each file of the site once, however often and under whatever name
@@ -199,8 +202,16 @@ async function firstVisitBytes(env) {
   return { total, sent, files, requests: requests.length };
 }
 
-const env = await setUp();
 let missed = false;
+const sizeEnv = await setUp({ root: PRODUCTION_SITE });
+let size;
+try {
+  size = await firstVisitBytes(sizeEnv);
+  sizeEnv.watch.check();
+} finally {
+  await sizeEnv.tearDown();
+}
+const env = await setUp();
 try {
   const report = (name, value, target, text) => {
     const ok = value <= target;
@@ -208,7 +219,6 @@ try {
     console.log(`${name}: ${text} ${ok ? 'ok' : 'MISSED'} (target <= ${target})`);
   };
 
-  const size = await firstVisitBytes(env);
   console.log(`first visit: ${size.requests} requests, ${size.sent} bytes sent in all (the service worker's ` +
     'copies revalidated); the files, each once:');
   for (const [path, bytes] of [...size.files.entries()].sort((a, b) => b[1] - a[1])) {

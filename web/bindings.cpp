@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
@@ -366,28 +367,36 @@ const T* Answer(std::span<const T> values)
 // must agree on: the bit layout of shown(), the counts of boxes and waves,
 // the form's layout and the timer's delay.  Nothing is numbered twice.
 
-// The events of the page's form, by the name of their handler.
+// The events of the page's form, by the name of their handler: the timer,
+// each menu command, and the arrows.
+enum class EventKind { Timer, MenuCommand, Up, Down };
 struct EventEntry {
-    std::string name;
-    void (*call)(WebGame&, std::size_t command, double index);
-    std::size_t command = 0;  // for a menu command, its place in kMenuCommands,
-    const char* menuItem = nullptr;  // and the name of its menu item
+    const char* name;
+    const char* suffix;  // after the name
+    EventKind kind;
+    std::size_t command;  // a menu command's place in kMenuCommands
 };
 
-const std::vector<EventEntry>& Events()
+constexpr auto kEvents = [] {
+    constexpr std::size_t commands = std::size(form_commands::kMenuCommands);
+    std::array<EventEntry, commands + 3> all{};
+    all[0] = {"Timer1_Timer", "", EventKind::Timer, 0};
+    for (std::size_t k = 0; k < commands; ++k) {
+        all[k + 1] = {form_commands::kMenuCommands[k].name, "_Click", EventKind::MenuCommand, k};
+    }
+    all[commands + 1] = {"Up_Click", "", EventKind::Up, 0};
+    all[commands + 2] = {"Down_Click", "", EventKind::Down, 0};
+    return all;
+}();
+
+void Call(WebGame& game, const EventEntry& event, double index)
 {
-    static const std::vector<EventEntry> events = [] {
-        std::vector<EventEntry> all{{"Timer1_Timer", [](WebGame& g, std::size_t, double) { g.Timer1_Timer(); }}};
-        for (std::size_t k = 0; k < std::size(form_commands::kMenuCommands); ++k) {
-            all.push_back({std::string(form_commands::kMenuCommands[k].name) + "_Click",
-                           [](WebGame& g, std::size_t command, double) { g.MenuCommand(command); }, k,
-                           form_commands::kMenuCommands[k].name});
-        }
-        all.push_back({"Up_Click", [](WebGame& g, std::size_t, double index) { g.Up_Click(index); }});
-        all.push_back({"Down_Click", [](WebGame& g, std::size_t, double index) { g.Down_Click(index); }});
-        return all;
-    }();
-    return events;
+    switch (event.kind) {
+    case EventKind::Timer: game.Timer1_Timer(); break;
+    case EventKind::MenuCommand: game.MenuCommand(event.command); break;
+    case EventKind::Up: game.Up_Click(index); break;
+    case EventKind::Down: game.Down_Click(index); break;
+    }
 }
 
 // The flags of one control.
@@ -428,98 +437,142 @@ constexpr NameEntry kNames[] = {
     {"downName", &DownName},
 };
 
-// A JSON object written member by member; names and texts here are plain
-// ASCII words that need no escapes.
-class JsonObject {
+// The contract as JSON, written in one pass.  Names and texts here are
+// plain ASCII words that need no escapes.
+class JsonWriter {
 public:
-    JsonObject& Add(std::string_view name, const std::string& json)
+    // Starts the member `name` (an object member) or the whole object.
+    void Open(std::string_view name = {})
     {
-        text_ += text_.empty() ? "{" : ",";
-        text_ += '"';
-        text_ += name;
-        text_ += "\":";
-        text_ += json;
-        return *this;
+        if (!name.empty()) Key(name);
+        Put("{");
+        first_ = true;
     }
-    JsonObject& Add(std::string_view name, int value) { return Add(name, std::to_string(value)); }
-    JsonObject& AddText(std::string_view name, std::string_view value)
+    void Close()
     {
-        return Add(name, '"' + std::string(value) + '"');
+        Put("}");
+        first_ = false;
     }
-    std::string Json() const { return text_.empty() ? "{}" : text_ + "}"; }
+    // A whole number from 0 up, the only ones the contract holds.
+    void Number(std::string_view name, int value, std::string_view suffix = {})
+    {
+        Key(name, suffix);
+        char digits[12];
+        char* at = std::end(digits);
+        unsigned v = value > 0 ? static_cast<unsigned>(value) : 0u;
+        do {
+            *--at = static_cast<char>('0' + v % 10);
+            v /= 10;
+        } while (v != 0);
+        Put(std::string_view(at, static_cast<std::size_t>(std::end(digits) - at)));
+    }
+    void Text(std::string_view name, std::string_view value)
+    {
+        Key(name);
+        Put("\"");
+        Put(value);
+        Put("\"");
+    }
+    // Each entry of `table` by its name, with its place as its code.
+    template <typename Table>
+    void Codes(std::string_view name, const Table& table)
+    {
+        Open(name);
+        int code = 0;
+        for (const auto& entry : table) {
+            if constexpr (requires { entry.suffix; }) {
+                Number(entry.name, code++, entry.suffix);
+            } else {
+                Number(entry.name, code++);
+            }
+        }
+        Close();
+    }
+    std::string Take() { return std::move(text_); }
 
 private:
-    std::string text_;
-};
+    void Key(std::string_view name, std::string_view suffix = {})
+    {
+        if (!first_) Put(",");
+        first_ = false;
+        Put("\"");
+        Put(name);
+        Put(suffix);
+        Put("\":");
+    }
+    void Put(std::string_view text) { text_.append(text.data(), text.size()); }
 
-template <typename Table>
-std::string Codes(const Table& table)
-{
-    JsonObject codes;
-    int code = 0;
-    for (const auto& entry : table) codes.Add(entry.name, code++);
-    return codes.Json();
-}
+    std::string text_;
+    bool first_ = true;
+};
 
 std::string Contract()
 {
     namespace layout = form_layout;
-    JsonObject commands;
-    JsonObject menuItems;
-    JsonObject menuEnabled;
+    JsonWriter json;
+    json.Open();
+    json.Codes("events", kEvents);
+    json.Open("commands");
     int code = 0;
-    for (const auto& event : Events()) {
-        if (event.menuItem) commands.Add(event.menuItem, code);
+    for (const auto& event : kEvents) {
+        if (event.kind == EventKind::MenuCommand) json.Number(event.name, code);
         ++code;
     }
+    json.Close();
+    json.Codes("flags", kFlags);
+    json.Codes("numbers", kNumbers);
+    json.Codes("names", kNames);
+    json.Open("menuItems");
+    for (const auto& stateful : form_commands::kStatefulItems) json.Text(stateful.name, stateful.menuItem);
+    json.Close();
+
+    json.Open("shown");
+    json.Number("boxVisible", shown_bit::kBoxVisible);
+    json.Number("boxEnabled", shown_bit::kBoxEnabled);
+    json.Number("arrowsVisible", shown_bit::kArrowsVisible);
+    json.Open("menuEnabled");
     int item = 0;
-    for (const auto& stateful : form_commands::kStatefulItems) {
-        menuItems.AddText(stateful.name, stateful.menuItem);
-        menuEnabled.Add(stateful.name, shown_bit::kMenuEnabled + item++);
-    }
-    const std::string shown = JsonObject()
-                                  .Add("boxVisible", shown_bit::kBoxVisible)
-                                  .Add("boxEnabled", shown_bit::kBoxEnabled)
-                                  .Add("arrowsVisible", shown_bit::kArrowsVisible)
-                                  .Add("menuEnabled", menuEnabled.Json())
-                                  .Add("menuChecked", JsonObject().Add("HighFidelity", shown_bit::kHighFidelityChecked).Json())
-                                  .Add("closed", shown_bit::kClosed)
-                                  .Json();
-    const std::string formLayout = JsonObject()
-                                       .Add("clientWidth", layout::kClientWidth)
-                                       .Add("clientHeight", layout::kClientHeight)
-                                       .Add("plotLeft", layout::kPlotLeft)
-                                       .Add("plotTop", layout::kPlotTop)
-                                       .Add("plotWidth", layout::kPlotWidth)
-                                       .Add("plotHeight", layout::kPlotHeight)
-                                       .Add("plotBorder", layout::kPlotBorder)
-                                       .Add("plotInsideWidth", layout::kPlotInsideWidth)
-                                       .Add("plotInsideHeight", layout::kPlotInsideHeight)
-                                       .Add("columnPitch", layout::kColumnPitch)
-                                       .Add("boxLeft", layout::kBoxLeft)
-                                       .Add("boxWidth", layout::kBoxWidth)
-                                       .Add("boxHeight", layout::kBoxHeight)
-                                       .Add("settingTop", layout::kSettingTop)
-                                       .Add("solutionTop", layout::kSolutionTop)
-                                       .Add("arrowLeft", layout::kArrowLeft)
-                                       .Add("arrowSize", layout::kArrowSize)
-                                       .Add("upTop", layout::kUpTop)
-                                       .Add("downTop", layout::kDownTop)
-                                       .Json();
-    return JsonObject()
-        .Add("events", Codes(Events()))
-        .Add("commands", commands.Json())
-        .Add("flags", Codes(kFlags))
-        .Add("numbers", Codes(kNumbers))
-        .Add("names", Codes(kNames))
-        .Add("menuItems", menuItems.Json())
-        .Add("shown", shown)
-        .Add("boxes", kPeriodBoxes)
-        .Add("firstSolutionBox", kFirstSolutionBox)
-        .Add("waves", kMaxWaves)
-        .Add("layout", formLayout)
-        .Add("timer1IntervalMs", layout::kTimer1IntervalMs)
-        .Json();
+    for (const auto& stateful : form_commands::kStatefulItems) json.Number(stateful.name, shown_bit::kMenuEnabled + item++);
+    json.Close();
+    json.Open("menuChecked");
+    json.Number("HighFidelity", shown_bit::kHighFidelityChecked);
+    json.Close();
+    json.Number("closed", shown_bit::kClosed);
+    json.Close();
+
+    json.Number("boxes", kPeriodBoxes);
+    json.Number("firstSolutionBox", kFirstSolutionBox);
+    json.Number("waves", kMaxWaves);
+    static constexpr struct {
+        const char* name;
+        int value;
+    } kLayout[] = {
+        {"clientWidth", layout::kClientWidth},
+        {"clientHeight", layout::kClientHeight},
+        {"plotLeft", layout::kPlotLeft},
+        {"plotTop", layout::kPlotTop},
+        {"plotWidth", layout::kPlotWidth},
+        {"plotHeight", layout::kPlotHeight},
+        {"plotBorder", layout::kPlotBorder},
+        {"plotInsideWidth", layout::kPlotInsideWidth},
+        {"plotInsideHeight", layout::kPlotInsideHeight},
+        {"columnPitch", layout::kColumnPitch},
+        {"boxLeft", layout::kBoxLeft},
+        {"boxWidth", layout::kBoxWidth},
+        {"boxHeight", layout::kBoxHeight},
+        {"settingTop", layout::kSettingTop},
+        {"solutionTop", layout::kSolutionTop},
+        {"arrowLeft", layout::kArrowLeft},
+        {"arrowSize", layout::kArrowSize},
+        {"upTop", layout::kUpTop},
+        {"downTop", layout::kDownTop},
+    };
+    json.Open("layout");
+    for (const auto& number : kLayout) json.Number(number.name, number.value);
+    json.Close();
+    json.Number("timer1IntervalMs", layout::kTimer1IntervalMs);
+    json.Close();
+    return json.Take();
 }
 
 template <typename Table>
@@ -558,7 +611,7 @@ EMSCRIPTEN_KEEPALIVE const char* kymora_contract() { return kymora::Answer(kymor
 
 EMSCRIPTEN_KEEPALIVE void kymora_game_event(WebGame* game, int event, double index)
 {
-    if (const auto* entry = kymora::Entry(kymora::Events(), event)) entry->call(*game, entry->command, index);
+    if (const auto* entry = kymora::Entry(kymora::kEvents, event)) kymora::Call(*game, *entry, index);
 }
 
 EMSCRIPTEN_KEEPALIVE void kymora_game_type(WebGame* game, double index, std::size_t length)

@@ -15,6 +15,7 @@
 #include "ui/about_kymora.h"
 #include "ui/accessible_roles.h"
 #include "ui/common_dialog.h"
+#include "flow/form_layout.h"
 #include "flow/form_texts.h"
 #include "ui/trace_notice.h"
 
@@ -23,10 +24,8 @@ namespace {
 
 // The form is laid out in pixels at 96 dots per inch; Qt scales them on
 // denser screens.
-constexpr int kClientWidth = 536;
-constexpr int kClientHeight = 311;
+using namespace form_layout;
 constexpr QPoint kClientPosition(153, 135);
-constexpr int kColumnPitch = 80;
 
 QFont FormFont(int pixelSize, QFont::Weight weight)
 {
@@ -112,7 +111,7 @@ void Mainform::CreateControls()
 
     Picture1 = new PlotArea(flow_.State(), client);
     Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->setGeometry(8, 16, 513, 193);
+    Picture1->setGeometry(kPlotLeft, kPlotTop, kPlotWidth, kPlotHeight);
     Picture1->setAccessibleName(Text(form_text::kPlotName));
     traceNotice_ = new TraceNotice(client);
 
@@ -123,7 +122,7 @@ void Mainform::CreateControls()
         QLineEdit* box = i < 6 ? new QLineEdit(QStringLiteral("0.0"), client)
                                : new SolutionBox(QStringLiteral("0.0"), client);
         box->setObjectName(QStringLiteral("period%1").arg(i));
-        box->setGeometry(8 + kColumnPitch * wave, i < 6 ? 224 : 264, 49, 33);
+        box->setGeometry(kBoxLeft + kColumnPitch * wave, i < 6 ? kSettingTop : kSolutionTop, kBoxWidth, kBoxHeight);
         box->setFont(boxFont);
         box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         box->setMaxLength(std::numeric_limits<int>::max());  // no length limit
@@ -137,15 +136,15 @@ void Mainform::CreateControls()
         auto makeArrow = [&](const QString& caption, int top, const QString& name, const QString& accessible) {
             auto* button = new ArrowButton(caption, client);
             button->setObjectName(name.arg(i));
-            button->setGeometry(56 + kColumnPitch * i, top, 17, 17);
+            button->setGeometry(kArrowLeft + kColumnPitch * i, top, kArrowSize, kArrowSize);
             button->setFont(arrowFont);
             button->setAutoDefault(false);
             button->setAccessibleName(accessible);
             button->hide();
             return button;
         };
-        Up[At(i)] = makeArrow(Text(form_text::kUpCaption), 224, QStringLiteral("Up%1"), Text(form_text::UpName(i)));
-        Down[At(i)] = makeArrow(Text(form_text::kDownCaption), 240, QStringLiteral("Down%1"), Text(form_text::DownName(i)));
+        Up[At(i)] = makeArrow(Text(form_text::kUpCaption), kUpTop, QStringLiteral("Up%1"), Text(form_text::UpName(i)));
+        Down[At(i)] = makeArrow(Text(form_text::kDownCaption), kDownTop, QStringLiteral("Down%1"), Text(form_text::DownName(i)));
         connect(Up[At(i)], &QPushButton::clicked, this, [this, i] { flow_.Up_Click(i); });
         connect(Down[At(i)], &QPushButton::clicked, this, [this, i] { flow_.Down_Click(i); });
     }
@@ -163,7 +162,7 @@ void Mainform::CreateControls()
     Picture1->setFocus();
 
     Timer1 = new QTimer(this);
-    Timer1->setInterval(100);
+    Timer1->setInterval(kTimer1IntervalMs);
     connect(Timer1, &QTimer::timeout, this, [this] { flow_.Timer1_Timer(); });
     Timer1->start();
 

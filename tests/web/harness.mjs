@@ -481,3 +481,14 @@ export function float32Bits(values) {
 export function site(path) {
   return readFileSync(join(SITE, path));
 }
+
+// The form's layout as the site's page has it from the core: the custom
+// properties its build writes on :root, by their names in the core's
+// contract (--plot-inside-width is plotInsideWidth), in form pixels.
+export function siteLayout() {
+  const page = site('index.html').toString('utf8');
+  const root = /<style>\n:root \{\n([^}]*)\}/.exec(page);
+  if (!root) throw new Error('the site\'s page has no layout from the core');
+  const camel = (name) => name.replace(/-(\w)/g, (_, c) => c.toUpperCase());
+  return Object.fromEntries([...root[1].matchAll(/--([\w-]+): (\d+);/g)].map((m) => [camel(m[1]), Number(m[2])]));
+}

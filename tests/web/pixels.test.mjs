@@ -5,12 +5,11 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
-import { openGame, settled, setUp, snapshot, WAIT } from './harness.mjs';
+import { openGame, settled, setUp, siteLayout, snapshot, WAIT } from './harness.mjs';
 import { decodePng } from './png.mjs';
 
 // The plot's inside, in CSS pixels, whatever the page scales it to.
-const W = 509;
-const H = 189;
+const { plotInsideWidth: W, plotInsideHeight: H } = siteLayout();
 const FIELD = [0, 128, 0];
 const GRATICULE = [128, 128, 128];
 // The graticule's rows and column, in pixels of the inside.
@@ -193,8 +192,8 @@ async function solve(page) {
     await page.$eval(`#period${i}`, (e) => e.select());
     await page.keyboard.sendCharacter(s.formatted.solution[i]);
   }
-  await page.waitForFunction(() => window.kymoraTest.game.description() !== '' &&
-    Array.from(window.kymoraTest.lastDrawn()).every((v, i) => i % 2 === 0 || v === 189 / 2), WAIT);
+  await page.waitForFunction((centre) => window.kymoraTest.game.description() !== '' &&
+    Array.from(window.kymoraTest.lastDrawn()).every((v, i) => i % 2 === 0 || v === centre), WAIT, H / 2);
   await settled(page);
 }
 

@@ -532,7 +532,9 @@ std::string Contract()
     json.Number("arrowsVisible", shown_bit::kArrowsVisible);
     json.Open("menuEnabled");
     int item = 0;
-    for (const auto& stateful : form_commands::kStatefulItems) json.Number(stateful.name, shown_bit::kMenuEnabled + item++);
+    for (const auto& stateful : form_commands::kStatefulItems) {
+        json.Number(stateful.name, shown_bit::kMenuEnabled + item++);
+    }
     json.Close();
     json.Open("menuChecked");
     json.Number("HighFidelity", shown_bit::kHighFidelityChecked);

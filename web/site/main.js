@@ -133,11 +133,13 @@ function buildForm(M, game) {
     }
     for (const [name, at] of Object.entries(bit.menuEnabled)) {
       const disabled = String(!on(low, high, at));
-      if (menuItem[name].getAttribute("aria-disabled") !== disabled) menuItem[name].setAttribute("aria-disabled", disabled);
+      const item = menuItem[name];
+      if (item.getAttribute("aria-disabled") !== disabled) item.setAttribute("aria-disabled", disabled);
     }
     for (const [name, at] of Object.entries(bit.menuChecked)) {
       const checked = String(on(low, high, at));
-      if (menuItem[name].getAttribute("aria-checked") !== checked) menuItem[name].setAttribute("aria-checked", checked);
+      const item = menuItem[name];
+      if (item.getAttribute("aria-checked") !== checked) item.setAttribute("aria-checked", checked);
     }
 
     const redraws = game.redraws();
@@ -263,7 +265,8 @@ function buildForm(M, game) {
   byId("window").classList.remove("loading");
   render();
   // The plot draws the game's trace from now on, the first one at once.
-  plot = new Plot(plotCanvas, contract.layout.plotWidth, (width, height, ratio) => game.paintPlot(width, height, ratio), () => {
+  const paint = (width, height, ratio) => game.paintPlot(width, height, ratio);
+  plot = new Plot(plotCanvas, contract.layout.plotWidth, paint, () => {
     if (!firstDrawn) {
       firstDrawn = true;
       resolveReady();

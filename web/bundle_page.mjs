@@ -16,7 +16,8 @@
 //
 // The form's layout goes into the stylesheet too, as custom properties on
 // :root, each named after its number (clientWidth becomes --client-width),
-// in form pixels without a unit.  Every menu item's data-command must name
+// in form pixels without a unit.  The page must hold a control for each box
+// and arrow the core has, and every menu item's data-command must name
 // a command the core has, and every command the core has must have its
 // item, or the build stops: the page cannot offer a command the game does
 // not know, nor lose one.
@@ -208,7 +209,16 @@ function fillWords(html) {
 const page = fillWords(readFileSync(join(sourceDir, 'index.html'), 'utf8'));
 if (page.includes('{{')) fail('index.html: a mark is left that is not {{kind}} or {{kind:argument}}');
 
-// --- The menu commands ------------------------------------------------------------
+// --- The controls and the menu commands -------------------------------------------
+// A setting box for each of the core's boxes and a pair of arrows for each
+// of its waves, as the page's script looks them up.
+const controls = [
+  ...Array.from({ length: contract.boxes }, (_, i) => `period${i}`),
+  ...Array.from({ length: contract.waves }, (_, i) => [`up${i}`, `down${i}`]).flat(),
+];
+for (const id of controls) {
+  if (!page.includes(` id="${id}"`)) fail(`index.html: no control ${id}, which the core has`);
+}
 const named = [...page.matchAll(/\sdata-command="([^"]*)"/g)].map((m) => m[1]);
 for (const command of named) {
   if (!Object.hasOwn(contract.commands, command)) fail(`index.html: the core has no command ${command}`);

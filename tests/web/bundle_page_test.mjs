@@ -20,8 +20,11 @@ const { instantiateKymora } = await import(pathToFileURL(join(moduleDir, 'kymora
 const core = await instantiateKymora(readFileSync(join(moduleDir, 'kymora.wasm')));
 const { contract } = core;
 
-// A menu item for each command the core has, as a page must carry them.
+// A menu item for each command the core has, and a box and arrows for each
+// of its boxes and waves, as a page must carry them.
 const COMMANDS = Object.keys(contract.commands).map((c) => `<button data-command="${c}"></button>`).join('');
+const CONTROLS = Array.from({ length: contract.boxes }, (_, i) => `<input id="period${i}">`).join('') +
+  Array.from({ length: contract.waves }, (_, i) => `<button id="up${i}"></button><button id="down${i}"></button>`).join('');
 
 const PAGE = `<!DOCTYPE html>
 <html><head><title>{{text:title}}</title>
@@ -32,6 +35,7 @@ const PAGE = `<!DOCTYPE html>
 <input aria-label="{{periodName:7}}"><div>{{aboutLines}}</div>
 <canvas width="{{layout:plotWidth}}" height="{{layout:plotHeight}}"></canvas>
 ${COMMANDS}
+${CONTROLS}
 </body></html>
 `;
 
@@ -82,11 +86,11 @@ test('modules run in the order their imports need, with what they import; the wo
 });
 
 test('the controls and menu items start as a new game shows them', async () => {
-  const controls = Array.from({ length: 12 }, (_, i) => `<input id="box${i}" {{box:${i}}}>`).join('\n') + '\n' +
-    Array.from({ length: 6 }, (_, i) => `<button id="up${i}" {{arrows:${i}}}>`).join('\n') + '\n' +
+  const controls = Array.from({ length: 12 }, (_, i) => `<input id="period${i}" {{box:${i}}}>`).join('\n') + '\n' +
+    Array.from({ length: 6 }, (_, i) => `<button id="up${i}" {{arrows:${i}}}><button id="down${i}">`).join('\n') + '\n' +
     '<button id="AddWave" {{menu:AddWave}}><button id="RemoveWave" {{menu:RemoveWave}}>' +
     '<button id="HighFidelity" {{menu:HighFidelity}} {{checked:HighFidelity}}>\n';
-  const { run, page } = bundle({ 'main.js': '', 'index.html': PAGE.replace('</body>', `${controls}</body>`) });
+  const { run, page } = bundle({ 'main.js': '', 'index.html': PAGE.replace(CONTROLS, controls) });
   assert.equal(run.status, 0, run.stderr);
 
   const game = new core.WebGame();
@@ -94,7 +98,7 @@ test('the controls and menu items start as a new game shows them', async () => {
   const attributes = (id) => new RegExp(`<(?:input|button) id="${id}"([^>]*)>`).exec(page)[1].trim();
   for (let i = 0; i < 12; ++i) {
     const shown = game.boxVisible(i) ? `value="${game.boxText(i)}"` : 'hidden';
-    assert.equal(attributes(`box${i}`), game.boxEnabled(i) ? shown : `${shown} disabled`, `box ${i}`);
+    assert.equal(attributes(`period${i}`), game.boxEnabled(i) ? shown : `${shown} disabled`, `box ${i}`);
   }
   for (let i = 0; i < 6; ++i) assert.equal(attributes(`up${i}`), game.arrowsVisible(i) ? '' : 'hidden', `arrows ${i}`);
   for (const item of ['AddWave', 'RemoveWave']) {
@@ -123,6 +127,12 @@ test('what it cannot bundle or fill in stops the build with a message', () => {
       { 'main.js': '', 'index.html': PAGE.replace('<button data-command="ExitMenu"></button>', '') },
       /no menu item runs the core's command ExitMenu/],
     ['a test hook that is not there', { 'main.js': '' }, /usage/, 'missing.js'],
+    ['a box of the core missing from the page',
+      { 'main.js': '', 'index.html': PAGE.replace(`<input id="period${contract.boxes - 1}">`, '') },
+      new RegExp(`no control period${contract.boxes - 1}, which the core has`)],
+    ['arrows of the core missing from the page',
+      { 'main.js': '', 'index.html': PAGE.replace(`<button id="down${contract.waves - 1}"></button>`, '') },
+      new RegExp(`no control down${contract.waves - 1}, which the core has`)],
     ['an export list', { 'main.js': 'const a = 1;\nexport { a };\n' }, /cannot bundle/],
     ['a dynamic import', { 'main.js': 'const m = await import("./x.js");\n' }, /cannot bundle/],
     ['a module that is not there', { 'main.js': 'import { a } from "./missing.js";\n' }, /no module missing\.js/],
@@ -163,10 +173,10 @@ test('the site\'s stylesheet and scripts use only what the core\'s contract has'
   assert.ok([...used].some((name) => fromCore.has(name)), 'the stylesheet lays the form out with the core\'s numbers');
   for (const name of used) assert.ok(defined.has(name) || fromCore.has(name), `${name} is defined by the stylesheet or the core`);
   // The form's geometry is the core's alone: none of its numbers is written
-  // out in the stylesheet's rules for the client area.
-  const client = css.slice(css.indexOf('main {'));
+  // out in the stylesheet as a length in form pixels.
   for (const name of ['clientWidth', 'clientHeight', 'plotWidth', 'plotHeight', 'settingTop', 'solutionTop', 'downTop']) {
-    assert.doesNotMatch(client, new RegExp(`\\b${contract.layout[name]}\\b`), `${name} written out in style.css`);
+    const n = contract.layout[name];
+    assert.doesNotMatch(css, new RegExp(`\\b${n}\\s*\\*\\s*var\\(--u\\)|\\(${n}\\s*[+*]|\\b${n}px`), `${name} written out in style.css`);
   }
 
   // Every path into the contract that a script of the page reads is there.

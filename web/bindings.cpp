@@ -25,20 +25,20 @@
 #include <string_view>
 #include <vector>
 
+#include "display/plot_picture.h"
 #include "display/trace.h"
 #include "model/number_text.h"
 #include "model/puzzle_state.h"
 #include "ui/about_text.h"
 #include "flow/form_texts.h"
 #include "flow/game_flow.h"
-#include "web/plot_pixels.h"
 
 namespace kymora {
 namespace {
 
 // The plot's inside in CSS pixels, as on the desktop (513 x 193 with a
 // 2-pixel border); the page scales the drawing, never the trace.
-constexpr PlotSize kPlotInside{static_cast<float>(web::kPlotInsideWidth), static_cast<float>(web::kPlotInsideHeight)};
+constexpr PlotSize kPlotInside{static_cast<float>(kPlotInsideWidth), static_cast<float>(kPlotInsideHeight)};
 
 // `index` when it is a whole number from 0 to count - 1.
 std::optional<int> Index(double index, int count)
@@ -195,12 +195,15 @@ public:
     // is not whole and real.
     std::span<const std::uint8_t> paintPlot(double width, double height, double ratio)
     {
-        const auto w = Index(width, web::kMaxCanvasSide + 1);
-        const auto h = Index(height, web::kMaxCanvasSide + 1);
+        const auto w = Index(width, kMaxPictureSide + 1);
+        const auto h = Index(height, kMaxPictureSide + 1);
         if (!w || !h) return {};
-        const TraceNumbers numbers = CurrentTrace();
-        const auto pixels = plotPixels_.Paint(*w, *h, ratio, numbers);
-        if (!pixels.empty()) painted_.assign(numbers.begin(), numbers.end());
+        const Trace trace = ComputeTrace(flow_->State(), plot_.width, plot_.height);
+        const auto pixels = picture_.Paint(*w, *h, ratio, kPlotWidth, kPlotHeight, trace);
+        if (!pixels.empty()) {
+            const TraceNumbers numbers = Numbers(trace);
+            painted_.assign(numbers.begin(), numbers.end());
+        }
         return {reinterpret_cast<const std::uint8_t*>(pixels.data()), pixels.size_bytes()};
     }
     // The trace points the plot was last painted from, as tracePoints gives
@@ -214,9 +217,10 @@ public:
 private:
     using TraceNumbers = std::array<float, 2 + 2 * TraceSamples>;
 
-    TraceNumbers CurrentTrace() const
+    TraceNumbers CurrentTrace() const { return Numbers(ComputeTrace(flow_->State(), plot_.width, plot_.height)); }
+
+    static TraceNumbers Numbers(const Trace& trace)
     {
-        const Trace trace = ComputeTrace(flow_->State(), plot_.width, plot_.height);
         TraceNumbers numbers{};
         numbers[0] = trace.start.x;
         numbers[1] = trace.start.y;
@@ -291,7 +295,7 @@ private:
     std::uint64_t redraws_ = 0;
     std::uint64_t descriptions_ = 0;
     std::optional<GameFlow> flow_;  // made anew by each load
-    web::PlotPixels plotPixels_;
+    PlotPicture picture_{PixelOrder::Rgba};
     std::vector<float> painted_;
     TraceNumbers trace_{};
 };

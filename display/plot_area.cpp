@@ -7,8 +7,6 @@
 
 #include <cmath>
 
-#include "display/trace.h"
-
 namespace kymora {
 namespace {
 
@@ -47,9 +45,7 @@ void PlotArea::Paint(QPainter& painter, PlotPicture& picture, const PuzzleState&
     const int width = Round(bottomRight.x()) - left;
     const int height = Round(bottomRight.y()) - top;
 
-    const Trace trace = ComputeTrace(state, static_cast<float>(size.width() - 2 * kBorder),
-                                     static_cast<float>(size.height() - 2 * kBorder));
-    const auto pixels = picture.Paint(width, height, ratio, size.width(), size.height(), trace);
+    const auto pixels = picture.Paint(width, height, ratio, size.width(), size.height(), state);
     if (pixels.empty()) return;
     // The picture's own pixels, one for each device pixel: no copy, no
     // scaling.

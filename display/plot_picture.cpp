@@ -279,7 +279,8 @@ bool ClipSegment(std::array<double, 4>& segment, double lo, double hiX, double h
 }
 
 // Lays the trace over the background, cut off at the field's edges.
-void PaintTrace(Surface& surface, double ratio, const Layout& layout, const Trace& trace)
+void PaintTrace(Surface& surface, double ratio, const Layout& layout, TracePoint start,
+                std::span<const TracePoint> points)
 {
     if (layout.InsideWidth() <= 0 || layout.InsideHeight() <= 0) return;
     const DeviceGrid grid = InsideGrid(ratio);
@@ -288,8 +289,8 @@ void PaintTrace(Surface& surface, double ratio, const Layout& layout, const Trac
     const double hiX = layout.InsideWidth() + kMargin;
     const double hiY = layout.InsideHeight() + kMargin;
     surface.SetColor(layout.Pixel(kTraceColor));
-    TracePoint from = trace.start;
-    for (const TracePoint& to : trace.points) {
+    TracePoint from = start;
+    for (const TracePoint& to : points) {
         std::array<double, 4> segment{static_cast<double>(from.x), static_cast<double>(from.y),
                                       static_cast<double>(to.x), static_cast<double>(to.y)};
         from = to;
@@ -301,6 +302,9 @@ void PaintTrace(Surface& surface, double ratio, const Layout& layout, const Trac
     }
 }
 
+// Whether `v` pixels is a side the picture paints.
+bool Side(int v) { return v > 0 && v <= kMaxPictureSide; }
+
 }  // namespace
 
 PlotPicture::PlotPicture(PixelOrder order) : order_(order) {}
@@ -308,8 +312,32 @@ PlotPicture::PlotPicture(PixelOrder order) : order_(order) {}
 std::span<const std::uint32_t> PlotPicture::Paint(int width, int height, double ratio, int plotWidth,
                                                   int plotHeight, const Trace& trace)
 {
-    const auto side = [](int v) { return v > 0 && v <= kMaxPictureSide; };
-    if (!side(width) || !side(height) || !side(plotWidth) || !side(plotHeight) || !std::isfinite(ratio) ||
+    return Paint(width, height, ratio, plotWidth, plotHeight, trace.start, trace.points);
+}
+
+std::span<const std::uint32_t> PlotPicture::Paint(int width, int height, double ratio, int plotWidth,
+                                                  int plotHeight, const PuzzleState& state)
+{
+    if (!Side(plotWidth) || !Side(plotHeight)) return {};
+    const Layout layout{plotWidth, plotHeight, order_};
+    const auto w = static_cast<float>(std::max(layout.InsideWidth(), 1));
+    const auto h = static_cast<float>(std::max(layout.InsideHeight(), 1));
+    // Sample t lies about t / 100 of the width right of the left edge (x
+    // does not depend on the waves), so the samples past these lie wholly
+    // beyond the right edge and its margin, where the clip drops them; two
+    // more make sure of it.
+    const double across = std::ceil((static_cast<double>(w) + kMargin) / static_cast<double>(w) * SamplesPerWidth);
+    const auto count = static_cast<std::size_t>(std::clamp(Whole(across) + 2, 1, TraceSamples));
+    std::array<TracePoint, TraceSamples> points;
+    ComputeSamples(state, w, h, std::span(points).first(count));
+    return Paint(width, height, ratio, plotWidth, plotHeight, TraceStart(h), std::span(points).first(count));
+}
+
+std::span<const std::uint32_t> PlotPicture::Paint(int width, int height, double ratio, int plotWidth,
+                                                  int plotHeight, TracePoint start,
+                                                  std::span<const TracePoint> points)
+{
+    if (!Side(width) || !Side(height) || !Side(plotWidth) || !Side(plotHeight) || !std::isfinite(ratio) ||
         ratio <= 0.0 || ratio > kMaxPictureSide) {
         return {};
     }
@@ -351,7 +379,7 @@ std::span<const std::uint32_t> PlotPicture::Paint(int width, int height, double 
     } else {
         PaintBackground(surface, ratio, layout);
     }
-    PaintTrace(surface, ratio, layout, trace);
+    PaintTrace(surface, ratio, layout, start, points);
     return {pixels_.get(), size};
 }
 

@@ -82,8 +82,16 @@ public:
     // paint.
     std::span<const std::uint32_t> Paint(int width, int height, double ratio, int plotWidth, int plotHeight,
                                          const Trace& trace);
+    // The same with the trace of `state` for the plot's inside, computed
+    // only as far as it can show: the pixels are those of ComputeTrace's
+    // whole trace, for a fifth of its work.
+    std::span<const std::uint32_t> Paint(int width, int height, double ratio, int plotWidth, int plotHeight,
+                                         const PuzzleState& state);
 
 private:
+    std::span<const std::uint32_t> Paint(int width, int height, double ratio, int plotWidth, int plotHeight,
+                                         TracePoint start, std::span<const TracePoint> points);
+
     PixelOrder order_;
     std::unique_ptr<std::uint32_t[]> background_;
     std::unique_ptr<std::uint32_t[]> pixels_;

@@ -23,7 +23,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "display/plot_picture.h"
 #include "display/trace.h"
@@ -198,17 +197,24 @@ public:
         const auto w = Index(width, kMaxPictureSide + 1);
         const auto h = Index(height, kMaxPictureSide + 1);
         if (!w || !h) return {};
-        const Trace trace = ComputeTrace(flow_->State(), plot_.width, plot_.height);
-        const auto pixels = picture_.Paint(*w, *h, ratio, kPlotWidth, kPlotHeight, trace);
-        if (!pixels.empty()) {
-            const TraceNumbers numbers = Numbers(trace);
-            painted_.assign(numbers.begin(), numbers.end());
-        }
+        const PuzzleState& state = flow_->State();
+        // The trace for the plot's own inside, computed only as far as it
+        // shows; one for another size the page named, whole.
+        const bool inside = plot_.width == kPlotInside.width && plot_.height == kPlotInside.height;
+        const auto pixels =
+            inside ? picture_.Paint(*w, *h, ratio, kPlotWidth, kPlotHeight, state)
+                   : picture_.Paint(*w, *h, ratio, kPlotWidth, kPlotHeight, ComputeTrace(state, plot_.width, plot_.height));
+        if (!pixels.empty()) painted_ = Painted{state, plot_};
         return {reinterpret_cast<const std::uint8_t*>(pixels.data()), pixels.size_bytes()};
     }
     // The trace points the plot was last painted from, as tracePoints gives
     // them; empty before the first paint.
-    std::span<const float> paintedPoints() const { return painted_; }
+    std::span<const float> paintedPoints()
+    {
+        if (!painted_) return {};
+        paintedTrace_ = Numbers(ComputeTrace(painted_->state, painted_->plot.width, painted_->plot.height));
+        return paintedTrace_;
+    }
 
     // The puzzle: the waves in play, the fidelity, and the hidden periods and
     // settings of all six waves.
@@ -296,7 +302,13 @@ private:
     std::uint64_t descriptions_ = 0;
     std::optional<GameFlow> flow_;  // made anew by each load
     PlotPicture picture_{PixelOrder::Rgba};
-    std::vector<float> painted_;
+    // The game and the plot size of the last paint.
+    struct Painted {
+        PuzzleState state;
+        PlotSize plot;
+    };
+    std::optional<Painted> painted_;
+    TraceNumbers paintedTrace_{};
     TraceNumbers trace_{};
 };
 
@@ -483,7 +495,7 @@ EMSCRIPTEN_KEEPALIVE double kymora_game_wave(const WebGame* game, int setting, i
 }
 
 EMSCRIPTEN_KEEPALIVE const float* kymora_game_trace(WebGame* game) { return kymora::Answer(game->tracePoints()); }
-EMSCRIPTEN_KEEPALIVE const float* kymora_game_painted(const WebGame* game)
+EMSCRIPTEN_KEEPALIVE const float* kymora_game_painted(WebGame* game)
 {
     return kymora::Answer(game->paintedPoints());
 }

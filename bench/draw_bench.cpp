@@ -1,5 +1,7 @@
 // The plot's whole redraw beside the least a redraw must do: the trace
-// computed and its 500 segments drawn with plain drawLine calls.
+// computed and its 500 segments drawn with plain drawLine calls.  The
+// redraw paints the plot's picture (border, field, graticule and trace) and
+// puts it on the surface, as the widget does.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -16,6 +18,7 @@
 namespace {
 
 constexpr QSize kInside(509, 189);
+constexpr QSize kPlot(513, 193);
 
 kymora::PuzzleState ThreeWaves(float typed)
 {
@@ -26,9 +29,9 @@ kymora::PuzzleState ThreeWaves(float typed)
     return state;
 }
 
-QImage Surface(double ratio)
+QImage Surface(double ratio, QSize size = kInside)
 {
-    QImage image(kInside * ratio, QImage::Format_ARGB32_Premultiplied);
+    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::black);
     return image;
@@ -56,9 +59,10 @@ BENCHMARK(BM_PlainLinesBaseline);
 void BM_DrawGraph(benchmark::State& bench, float typed, double ratio)
 {
     const kymora::PuzzleState state = ThreeWaves(typed);
-    QImage image = Surface(ratio);
+    QImage image = Surface(ratio, kPlot);
     QPainter painter(&image);
-    for (auto _ : bench) kymora::PlotArea::Paint(painter, state, kInside);
+    kymora::PlotPicture picture(kymora::PixelOrder::Argb32);
+    for (auto _ : bench) kymora::PlotArea::Paint(painter, picture, state, kPlot);
 }
 BENCHMARK_CAPTURE(BM_DrawGraph, ordinary, 11.0f, 1.0);
 BENCHMARK_CAPTURE(BM_DrawGraph, ordinary_ratio15, 11.0f, 1.5);
@@ -70,10 +74,11 @@ BENCHMARK_CAPTURE(BM_DrawGraph, typed_1e39_ratio2, std::numeric_limits<float>::i
 void BM_DrawAndDescribe(benchmark::State& bench)
 {
     const kymora::PuzzleState state = ThreeWaves(11);
-    QImage image = Surface(1.0);
+    QImage image = Surface(1.0, kPlot);
     QPainter painter(&image);
+    kymora::PlotPicture picture(kymora::PixelOrder::Argb32);
     for (auto _ : bench) {
-        kymora::PlotArea::Paint(painter, state, kInside);
+        kymora::PlotArea::Paint(painter, picture, state, kPlot);
         benchmark::DoNotOptimize(kymora::DescribeTrace(state, 509.0f, 189.0f));
     }
 }

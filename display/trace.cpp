@@ -45,10 +45,12 @@ void ComputeSamples(const PuzzleState& state, float W, float H, std::span<TraceP
     }
 }
 
+TracePoint TraceStart(float H) { return {0.0f, ToSingle(Wide(H) / 2.0)}; }
+
 Trace ComputeTrace(const PuzzleState& state, float W, float H)
 {
     Trace trace;
-    trace.start = {0.0f, ToSingle(Wide(H) / 2.0)};
+    trace.start = TraceStart(H);
     ComputeSamples(state, W, H, trace.points);
     return trace;
 }

@@ -40,6 +40,9 @@ struct TraceScales {
 };
 TraceScales ScalesFor(int waveCount, float W, float H);
 
+// Where a sample 0 would lie in a plot of height H: the trace's start.
+TracePoint TraceStart(float H);
+
 // The difference between the hidden waves and the player's waves, sampled
 // 500 times and mapped into a plot of width W and height H pixels.  A
 // difference of 0 lies on H / 2; one of +waveCount on the bottom edge.

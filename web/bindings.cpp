@@ -24,8 +24,8 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "display/plot_picture.h"
 #include "display/trace.h"
 #include "model/number_text.h"
 #include "model/puzzle_state.h"
@@ -34,7 +34,6 @@
 #include "flow/form_layout.h"
 #include "flow/form_texts.h"
 #include "flow/game_flow.h"
-#include "web/plot_pixels.h"
 
 namespace kymora {
 namespace {
@@ -206,17 +205,27 @@ public:
     // is not whole and real.
     std::span<const std::uint8_t> paintPlot(double width, double height, double ratio)
     {
-        const auto w = Index(width, web::kMaxCanvasSide + 1);
-        const auto h = Index(height, web::kMaxCanvasSide + 1);
+        const auto w = Index(width, kMaxPictureSide + 1);
+        const auto h = Index(height, kMaxPictureSide + 1);
         if (!w || !h) return {};
-        const TraceNumbers numbers = CurrentTrace();
-        const auto pixels = plotPixels_.Paint(*w, *h, ratio, numbers);
-        if (!pixels.empty()) painted_.assign(numbers.begin(), numbers.end());
+        const PuzzleState& state = flow_->State();
+        // The trace for the plot's own inside, computed only as far as it
+        // shows; one for another size the page named, whole.
+        const bool inside = plot_.width == kPlotInside.width && plot_.height == kPlotInside.height;
+        const auto pixels =
+            inside ? picture_.Paint(*w, *h, ratio, kPlotWidth, kPlotHeight, state)
+                   : picture_.Paint(*w, *h, ratio, kPlotWidth, kPlotHeight, ComputeTrace(state, plot_.width, plot_.height));
+        if (!pixels.empty()) painted_ = Painted{state, plot_};
         return {reinterpret_cast<const std::uint8_t*>(pixels.data()), pixels.size_bytes()};
     }
     // The trace points the plot was last painted from, as tracePoints gives
     // them; empty before the first paint.
-    std::span<const float> paintedPoints() const { return painted_; }
+    std::span<const float> paintedPoints()
+    {
+        if (!painted_) return {};
+        paintedTrace_ = Numbers(ComputeTrace(painted_->state, painted_->plot.width, painted_->plot.height));
+        return paintedTrace_;
+    }
 
     // The puzzle: the waves in play, the fidelity, and the hidden periods and
     // settings of all six waves.
@@ -225,9 +234,10 @@ public:
 private:
     using TraceNumbers = std::array<float, 2 + 2 * TraceSamples>;
 
-    TraceNumbers CurrentTrace() const
+    TraceNumbers CurrentTrace() const { return Numbers(ComputeTrace(flow_->State(), plot_.width, plot_.height)); }
+
+    static TraceNumbers Numbers(const Trace& trace)
     {
-        const Trace trace = ComputeTrace(flow_->State(), plot_.width, plot_.height);
         TraceNumbers numbers{};
         numbers[0] = trace.start.x;
         numbers[1] = trace.start.y;
@@ -302,8 +312,14 @@ private:
     std::uint64_t redraws_ = 0;
     std::uint64_t descriptions_ = 0;
     std::optional<GameFlow> flow_;  // made anew by each load
-    web::PlotPixels plotPixels_;
-    std::vector<float> painted_;
+    PlotPicture picture_{PixelOrder::Rgba};
+    // The game and the plot size of the last paint.
+    struct Painted {
+        PuzzleState state;
+        PlotSize plot;
+    };
+    std::optional<Painted> painted_;
+    TraceNumbers paintedTrace_{};
     TraceNumbers trace_{};
 };
 
@@ -661,7 +677,7 @@ EMSCRIPTEN_KEEPALIVE double kymora_game_wave(const WebGame* game, int setting, i
 }
 
 EMSCRIPTEN_KEEPALIVE const float* kymora_game_trace(WebGame* game) { return kymora::Answer(game->tracePoints()); }
-EMSCRIPTEN_KEEPALIVE const float* kymora_game_painted(const WebGame* game)
+EMSCRIPTEN_KEEPALIVE const float* kymora_game_painted(WebGame* game)
 {
     return kymora::Answer(game->paintedPoints());
 }

@@ -41,12 +41,25 @@ TEST(PlotArea, HasASunkenTwoPixelBorderAroundTheField)
     const PuzzleState state = Waves({12, 7, 3}, {12, 7, 3});
     PlotArea plot(state, nullptr);
     plot.resize(513, 193);
-    EXPECT_EQ(plot.frameWidth(), 2);
-    EXPECT_EQ(plot.frameShadow(), QFrame::Sunken);
-    const QImage whole = plot.grab().toImage();
-    EXPECT_NE(whole.pixel(0, 0), kField);
-    EXPECT_NE(whole.pixel(1, 100), kField);
+    EXPECT_EQ(plot.contentsRect(), QRect(2, 2, 509, 189));
+    const QImage whole = plot.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb shadow = qRgb(0x9f, 0x9f, 0x9f);
+    const QRgb light = qRgb(0xff, 0xff, 0xff);
+    // Shadow along the top and the left, light along the bottom and the
+    // right, two pixels deep; the field right inside.
+    for (const int k : {0, 1}) {
+        EXPECT_EQ(whole.pixel(100, k), shadow) << k;
+        EXPECT_EQ(whole.pixel(k, 100), shadow) << k;
+        EXPECT_EQ(whole.pixel(100, 192 - k), light) << k;
+        EXPECT_EQ(whole.pixel(512 - k, 100), light) << k;
+    }
+    // The light's outer lines run the whole side, past the shadow's.
+    EXPECT_EQ(whole.pixel(511, 0), shadow);
+    EXPECT_EQ(whole.pixel(512, 0), light);
+    EXPECT_EQ(whole.pixel(0, 191), shadow);
+    EXPECT_EQ(whole.pixel(0, 192), light);
     EXPECT_EQ(whole.pixel(2, 2), kField);
+    EXPECT_EQ(whole.pixel(510, 190), kField);
 }
 
 TEST(PlotArea, GraticuleLiesAtFixedPlaces)
@@ -156,16 +169,20 @@ TEST(PlotArea, LooksTheSameAtAnyPixelRatio)
     const PuzzleState state = Waves({12, 7, 3}, {12, 7, 3});
     for (const double ratio : {1.0, 1.5, 2.0}) {
         SCOPED_TRACE(ratio);
-        QImage image(kInside * ratio, QImage::Format_RGB32);
+        const QSize plot(513, 193);
+        QImage image(plot * ratio, QImage::Format_RGB32);
         image.setDevicePixelRatio(ratio);
         QPainter painter(&image);
-        PlotArea::Paint(painter, state, kInside);
+        PlotPicture picture(PixelOrder::Argb32);
+        PlotArea::Paint(painter, picture, state, plot);
         painter.end();
+        // 100 pixels into the inside, whose corner lies at (2, 2).
+        const int x = static_cast<int>(102 * ratio);
         const auto rowOf = [&](double logicalY, QRgb colour) {
             int first = -1;
             int last = -1;
             for (int y = 0; y < image.height(); ++y) {
-                if (image.pixel(static_cast<int>(100 * ratio), y) != colour) continue;
+                if (image.pixel(x, y) != colour) continue;
                 if (first < 0) first = y;
                 last = y;
             }
@@ -173,8 +190,8 @@ TEST(PlotArea, LooksTheSameAtAnyPixelRatio)
             EXPECT_NEAR(first / ratio, logicalY, 1.0);
             EXPECT_NEAR((last - first + 1) / ratio, 1.0, 0.5);
         };
-        rowOf(94.5, kTrace);
-        EXPECT_EQ(image.pixel(static_cast<int>(100 * ratio), static_cast<int>(std::ceil(96 * ratio))), kGrey);
+        rowOf(2 + 94.5, kTrace);
+        EXPECT_EQ(image.pixel(x, static_cast<int>(std::ceil(98 * ratio))), kGrey);
     }
 }
 

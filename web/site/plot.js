@@ -1,8 +1,8 @@
 // The oscilloscope screen on a canvas, kept as sharp as the screen allows.
 // The game's module paints the screen in whole device pixels (the sunken
-// border, the field, the graticule and the trace, as the desktop plot
-// paints itself); this lays the canvas over whole device pixels and puts
-// those pixels on it, one canvas pixel for each.
+// border, the field, the graticule and the trace: the very pixels the
+// desktop plot shows); this lays the canvas over whole device pixels and
+// puts those pixels on it, one canvas pixel for each.
 
 // The plot's canvas lies in a box of the plot's size on the form; it is
 // laid over exactly the device pixels that box covers, rounded to whole

@@ -1,4 +1,4 @@
-#include "web/plot_pixels.h"
+#include "display/plot_picture.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-namespace kymora::web {
+namespace kymora {
 namespace {
 
 // The graticule lies at fixed places, in pixels from the top-left corner of
@@ -196,39 +196,52 @@ private:
 // The inside's grid: the form's origin moved in by the border.
 DeviceGrid InsideGrid(double ratio) { return DeviceGrid(ratio, kPlotBorder * ratio, kPlotBorder * ratio); }
 
+// The plot's size in form pixels, border included, and its colours in the
+// picture's pixel order.
+struct Layout {
+    int width;
+    int height;
+    PixelOrder order;
+
+    int InsideWidth() const { return width - 2 * kPlotBorder; }
+    int InsideHeight() const { return height - 2 * kPlotBorder; }
+    std::uint32_t Pixel(PlotColor color) const { return PixelOf(color, order); }
+};
+
 // What stays the same from one trace to the next: the window's face, the
 // border, the field and the graticule.
-void PaintBackground(Surface& surface, double ratio)
+void PaintBackground(Surface& surface, double ratio, const Layout& layout)
 {
     surface.Unclip();
-    // The window's face shows wherever the canvas reaches beyond the border
-    // by a fraction of a pixel.
-    surface.SetColor(kFaceColor);
+    // The window's face shows wherever the picture reaches beyond the
+    // border by a fraction of a pixel.
+    surface.SetColor(layout.Pixel(kFaceColor));
     surface.FillClip();
 
     // The sunken border: two lines of shadow along the top and the left,
     // two of light along the bottom and the right, from the outside in.
     const DeviceGrid outer(ratio, 0.0, 0.0);
-    constexpr int w = kPlotOuterWidth;
-    constexpr int h = kPlotOuterHeight;
-    surface.SetColor(kShadowColor);
+    const int w = layout.width;
+    const int h = layout.height;
+    surface.SetColor(layout.Pixel(kShadowColor));
     for (int k = 0; k < kPlotBorder; ++k) {
         outer.BorderRow(surface, 0, w - 2 - k, k);
         outer.BorderColumn(surface, k, 0, h - 2 - k);
     }
-    surface.SetColor(kLightColor);
+    surface.SetColor(layout.Pixel(kLightColor));
     for (int k = 0; k < kPlotBorder; ++k) {
         outer.BorderRow(surface, k, w - 1, h - 1 - k);
         outer.BorderColumn(surface, w - 1 - k, k, h - 1);
     }
+    if (layout.InsideWidth() <= 0 || layout.InsideHeight() <= 0) return;
 
     // The field covers every device pixel the inside touches; everything
     // inside is cut off at its edges.
     const DeviceGrid grid = InsideGrid(ratio);
-    grid.ClipToCovering(surface, kPlotInsideWidth, kPlotInsideHeight);
-    surface.SetColor(kFieldColor);
+    grid.ClipToCovering(surface, layout.InsideWidth(), layout.InsideHeight());
+    surface.SetColor(layout.Pixel(kFieldColor));
     surface.FillClip();
-    surface.SetColor(kGraticuleColor);
+    surface.SetColor(layout.Pixel(kGraticuleColor));
     for (const GraticuleLine& line : kGraticule) grid.GraticuleLine(surface, line);
 }
 
@@ -266,17 +279,21 @@ bool ClipSegment(std::array<double, 4>& segment, double lo, double hiX, double h
 }
 
 // Lays the trace over the background, cut off at the field's edges.
-void PaintTrace(Surface& surface, double ratio, std::span<const float> points)
+void PaintTrace(Surface& surface, double ratio, const Layout& layout, TracePoint start,
+                std::span<const TracePoint> points)
 {
+    if (layout.InsideWidth() <= 0 || layout.InsideHeight() <= 0) return;
     const DeviceGrid grid = InsideGrid(ratio);
-    grid.ClipToCovering(surface, kPlotInsideWidth, kPlotInsideHeight);
+    grid.ClipToCovering(surface, layout.InsideWidth(), layout.InsideHeight());
     const int thickness = grid.Length(1);
-    const double hiX = kPlotInsideWidth + kMargin;
-    const double hiY = kPlotInsideHeight + kMargin;
-    surface.SetColor(kTraceColor);
-    for (std::size_t i = 2; i + 1 < points.size(); i += 2) {
-        std::array<double, 4> segment{static_cast<double>(points[i - 2]), static_cast<double>(points[i - 1]),
-                                      static_cast<double>(points[i]), static_cast<double>(points[i + 1])};
+    const double hiX = layout.InsideWidth() + kMargin;
+    const double hiY = layout.InsideHeight() + kMargin;
+    surface.SetColor(layout.Pixel(kTraceColor));
+    TracePoint from = start;
+    for (const TracePoint& to : points) {
+        std::array<double, 4> segment{static_cast<double>(from.x), static_cast<double>(from.y),
+                                      static_cast<double>(to.x), static_cast<double>(to.y)};
+        from = to;
         // Infinite typed settings leave points without a place; skip them.
         if (!std::all_of(segment.begin(), segment.end(), [](double v) { return std::isfinite(v); })) continue;
         if (!ClipSegment(segment, -kMargin, hiX, hiY)) continue;
@@ -285,17 +302,49 @@ void PaintTrace(Surface& surface, double ratio, std::span<const float> points)
     }
 }
 
+// Whether `v` pixels is a side the picture paints.
+bool Side(int v) { return v > 0 && v <= kMaxPictureSide; }
+
 }  // namespace
 
-std::span<const std::uint32_t> PlotPixels::Paint(int width, int height, double ratio,
-                                                 std::span<const float> points)
+PlotPicture::PlotPicture(PixelOrder order) : order_(order) {}
+
+std::span<const std::uint32_t> PlotPicture::Paint(int width, int height, double ratio, int plotWidth,
+                                                  int plotHeight, const Trace& trace)
 {
-    if (width <= 0 || height <= 0 || width > kMaxCanvasSide || height > kMaxCanvasSide || !std::isfinite(ratio) ||
-        ratio <= 0.0 || ratio > kMaxCanvasSide) {
+    return Paint(width, height, ratio, plotWidth, plotHeight, trace.start, trace.points);
+}
+
+std::span<const std::uint32_t> PlotPicture::Paint(int width, int height, double ratio, int plotWidth,
+                                                  int plotHeight, const PuzzleState& state)
+{
+    if (!Side(plotWidth) || !Side(plotHeight)) return {};
+    const Layout layout{plotWidth, plotHeight, order_};
+    const auto w = static_cast<float>(std::max(layout.InsideWidth(), 1));
+    const auto h = static_cast<float>(std::max(layout.InsideHeight(), 1));
+    // Sample t lies about t / 100 of the width right of the left edge (x
+    // does not depend on the waves), so the samples past these lie wholly
+    // beyond the right edge and its margin, where the clip drops them; two
+    // more make sure of it.
+    const double across = std::ceil((static_cast<double>(w) + kMargin) / static_cast<double>(w) * SamplesPerWidth);
+    const auto count = static_cast<std::size_t>(std::clamp(Whole(across) + 2, 1, TraceSamples));
+    std::array<TracePoint, TraceSamples> points;
+    ComputeSamples(state, w, h, std::span(points).first(count));
+    return Paint(width, height, ratio, plotWidth, plotHeight, TraceStart(h), std::span(points).first(count));
+}
+
+std::span<const std::uint32_t> PlotPicture::Paint(int width, int height, double ratio, int plotWidth,
+                                                  int plotHeight, TracePoint start,
+                                                  std::span<const TracePoint> points)
+{
+    if (!Side(width) || !Side(height) || !Side(plotWidth) || !Side(plotHeight) || !std::isfinite(ratio) ||
+        ratio <= 0.0 || ratio > kMaxPictureSide) {
         return {};
     }
+    const Layout layout{plotWidth, plotHeight, order_};
     const auto size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    if (width != width_ || height != height_ || ratio != ratio_) {
+    if (width != width_ || height != height_ || ratio != ratio_ || plotWidth != plotWidth_ ||
+        plotHeight != plotHeight_) {
         // A new screen.  Every pixel is painted, so the buffer is not
         // cleared first.
         background_.reset();
@@ -305,29 +354,33 @@ std::span<const std::uint32_t> PlotPixels::Paint(int width, int height, double r
             width_ = 0;
             height_ = 0;
             ratio_ = 0.0;
+            plotWidth_ = 0;
+            plotHeight_ = 0;
             return {};
         }
         width_ = width;
         height_ = height;
         ratio_ = ratio;
+        plotWidth_ = plotWidth;
+        plotHeight_ = plotHeight;
     } else if (!background_) {
         // The background is kept from a screen's second paint on: the first
-        // paint of the page, which the player waits for, touches half as
-        // much new memory.
+        // paint, which the player waits for, touches half as much new
+        // memory.
         background_.reset(new (std::nothrow) std::uint32_t[size]);
         if (background_) {
             Surface surface(background_.get(), width, height);
-            PaintBackground(surface, ratio);
+            PaintBackground(surface, ratio, layout);
         }
     }
     Surface surface(pixels_.get(), width, height);
     if (background_) {
         std::memcpy(pixels_.get(), background_.get(), size * sizeof(std::uint32_t));
     } else {
-        PaintBackground(surface, ratio);
+        PaintBackground(surface, ratio, layout);
     }
-    PaintTrace(surface, ratio, points);
+    PaintTrace(surface, ratio, layout, start, points);
     return {pixels_.get(), size};
 }
 
-}  // namespace kymora::web
+}  // namespace kymora

@@ -441,3 +441,46 @@ test('the page keeps no data and sends nothing: no storage, no cookies, only its
   assert.deepEqual(asked, [], 'every request named a file of the site');
   env.watch.check();
 });
+
+test('Remove Wave moves the focus from the removed wave to the next control in the tab order, by keyboard and by pointer', async () => {
+  await fresh();
+  const t = await page.evaluate(() => ({ options: window.kymoraProbe.M.formText('OptionsMenu'), remove: window.kymoraProbe.M.formText('RemoveWaveMenu') }));
+  const letter = (caption) => caption[caption.indexOf('&') + 1].toLowerCase();
+  const active = () => page.evaluate(() => (document.activeElement === document.body ? 'body' : document.activeElement?.id ?? ''));
+  for (const way of ['keyboard', 'pointer']) {
+    for (const control of ['period', 'up', 'down']) {
+      await fresh();
+      await choose('OptionsMenu', 'AddWaveMenu');
+      await choose('OptionsMenu', 'AddWaveMenu');
+      await choose('OptionsMenu', 'AddWaveMenu');
+      // From six waves down to one, each time from the last wave's control.
+      for (let waves = 6; waves > 1; --waves) {
+        const id = `${control}${waves - 1}`;
+        const before = await page.evaluate(() => window.kymoraTest.game.redraws());
+        if (way === 'keyboard') {
+          await page.focus(`#${id}`);
+          await page.keyboard.down('Alt');
+          await page.keyboard.press(letter(t.options));
+          await page.keyboard.up('Alt');
+          await page.waitForFunction(() => document.activeElement?.id === 'AddWaveMenu', WAIT);
+          await page.keyboard.press(letter(t.remove));
+        } else {
+          await page.click(`#${id}`);
+          await page.waitForFunction((i) => document.activeElement?.id === i, WAIT, id);
+          await menuCommand(page, 'OptionsMenu', 'RemoveWaveMenu');
+        }
+        await page.waitForFunction((n) => window.kymoraTest.game.state().waveCount === n, WAIT, waves - 1);
+        await page.waitForFunction((n) => window.kymoraTest.game.redraws() > n, WAIT, before);
+        await settled(page);
+        assert.equal(await page.$eval(`#${id}`, (e) => e.hidden), true, `#${id} is hidden with its wave`);
+        // Every control after the removed wave's is hidden or disabled, so
+        // the tab order comes round to the plot, as on the desktop.
+        assert.equal(await active(), 'plot', `${way}: the focus after Remove Wave from #${id}`);
+      }
+    }
+  }
+  // And the focus goes on from the plot as it would from any control.
+  await page.keyboard.press('Tab');
+  assert.equal(await active(), 'period0');
+  env.watch.check();
+});

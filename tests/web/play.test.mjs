@@ -484,3 +484,41 @@ test('Remove Wave moves the focus from the removed wave to the next control in t
   assert.equal(await active(), 'period0');
   env.watch.check();
 });
+
+test('on a phone the boxes ask for digits alone, at a size that needs no zoom, in both fidelities', async () => {
+  const phone = await env.newPage({
+    viewport: { width: 360, height: 740, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
+  });
+  await openGame(phone, env.server.url);
+  const boxes = () => phone.evaluate(() => [...document.querySelectorAll('.box.setting')].map((e) => ({
+    id: e.id,
+    mode: e.inputMode,
+    font: parseFloat(getComputedStyle(e).fontSize),
+  })));
+  const tap = async (id) => {
+    const box = await (await phone.$(`#${id}`)).boundingBox();
+    await phone.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+  };
+  for (const fidelity of ['standard', 'high']) {
+    if (fidelity === 'high') {
+      await tap('OptionsMenu');
+      await phone.waitForSelector('#HighFidelityMenu', { ...WAIT, visible: true });
+      await tap('HighFidelityMenu');
+      await phone.waitForFunction(() => window.kymoraTest.game.state().highFidelity, WAIT);
+    }
+    for (const b of await boxes()) {
+      // A keyboard of digits: every key it offers the game reads as shown
+      // (a decimal keyboard offers a comma in many places, read otherwise).
+      assert.equal(b.mode, 'numeric', `${fidelity}: #${b.id} asks for digits`);
+      assert.ok(b.font >= 16, `${fidelity}: #${b.id} text is ${b.font} px; a phone zooms in on less`);
+    }
+    // What a phone player types is what the game reads.
+    await tap('period1');
+    await phone.$eval('#period1', (e) => e.select());
+    await phone.keyboard.type('12');
+    await phone.waitForFunction(() => window.kymoraTest.game.state().periodSetting[1] === 12, WAIT);
+    assert.equal(await phone.$eval('#period1', (e) => e.value), '12');
+  }
+  await phone.close();
+  env.watch.check();
+});

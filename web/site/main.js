@@ -304,7 +304,7 @@ function buildForm(M, game) {
   const seed = new URLSearchParams(window.location.search).get("seed");
   if (seed !== null && /^\d+$/.test(seed)) game.loadSeeded(Number(seed) >>> 0);
   else game.load(INSIDE_WIDTH, INSIDE_HEIGHT);
-  byId("window").classList.remove("loading");
+  byId("window").hidden = false;
   byId("starting").hidden = true;
   document.dispatchEvent(new Event("kymora-started"));
   render();

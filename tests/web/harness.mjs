@@ -59,11 +59,11 @@ export async function startServer(root = SITE) {
       req.socket.destroy();
       return;
     }
-    if (state.hanging) return;
     const url = new URL(req.url, 'http://127.0.0.1');
     let path = decodeURIComponent(url.pathname);
     const entry = { path, file: null, status: 0, bytes: 0 };
     requests.push(entry);
+    if (state.hanging) return;
     // As a static host answers: every file with its entity tag, to be
     // revalidated on each use; a copy the browser already holds costs a 304.
     const send = (status, body, type) => {

@@ -554,3 +554,76 @@ test('the help page reads on every screen: language, viewport, landmarks, no sid
   }
   env.watch.check();
 });
+
+test('under forced colours the open menu, a disabled item, the checked item and the focused control stay visible', async () => {
+  const p = await env.newPage({ viewport: { width: 1280, height: 800, deviceScaleFactor: 1 } });
+  const cdp = await p.createCDPSession();
+  await cdp.send('Emulation.setEmulatedMedia', { features: [{ name: 'forced-colors', value: 'active' }] });
+  await openGame(p, env.server.url);
+  assert.equal(await p.evaluate(() => matchMedia('(forced-colors: active)').matches), true);
+  // High Fidelity checked, one wave left: Remove Wave disabled.
+  await menuCommand(p, 'OptionsMenu', 'HighFidelityMenu');
+  await p.waitForFunction(() => window.kymoraTest.game.state().highFidelity, WAIT);
+  for (let n = 3; n > 1; --n) await menuCommand(p, 'OptionsMenu', 'RemoveWaveMenu');
+  await p.waitForFunction(() => window.kymoraTest.game.state().waveCount === 1, WAIT);
+  await settled(p);
+  await p.focus('#period0');
+  await p.keyboard.down('Alt');
+  await p.keyboard.press('o');
+  await p.keyboard.up('Alt');
+  await p.waitForFunction(() => document.activeElement?.id === 'AddWaveMenu', WAIT);
+  const seen = await p.evaluate(() => {
+    const style = (id, pseudo) => getComputedStyle(document.getElementById(id), pseudo);
+    const bar = getComputedStyle(document.getElementById('menubar')).backgroundColor;
+    const menu = getComputedStyle(document.getElementById('OptionsMenu-items'));
+    const check = style('HighFidelityMenu', '::before');
+    return {
+      title: { background: style('OptionsMenu').backgroundColor, bar },
+      focusedItem: { background: style('AddWaveMenu').backgroundColor, menu: menu.backgroundColor },
+      disabled: { color: style('RemoveWaveMenu').color, enabled: style('HighFidelityMenu').color },
+      check: { content: check.content, width: check.borderRightWidth, color: check.borderRightColor, menu: menu.backgroundColor },
+      menuBorder: { width: menu.borderTopWidth, color: menu.borderTopColor, background: menu.backgroundColor },
+    };
+  });
+  const opaque = (c) => c !== 'rgba(0, 0, 0, 0)' && c !== 'transparent';
+  assert.ok(seen.title.background !== seen.title.bar && opaque(seen.title.background), `the open menu's title stands out: ${JSON.stringify(seen.title)}`);
+  assert.notEqual(seen.focusedItem.background, seen.focusedItem.menu, 'the focused item stands out');
+  assert.notEqual(seen.disabled.color, seen.disabled.enabled, 'a disabled item looks disabled');
+  assert.ok(seen.check.content !== 'none' && parseFloat(seen.check.width) > 0 && seen.check.color !== seen.check.menu,
+    `the check mark is drawn in a colour of its own: ${JSON.stringify(seen.check)}`);
+  assert.ok(parseFloat(seen.menuBorder.width) > 0 && seen.menuBorder.color !== seen.menuBorder.background, 'the open menu has an edge');
+  await p.keyboard.press('Escape');
+  await p.keyboard.press('Escape');
+  // The focused control: a ring in a colour of its own, by keyboard.
+  await p.focus('#period0');
+  await p.keyboard.press('Tab');
+  const ring = await p.evaluate(() => {
+    const s = getComputedStyle(document.activeElement);
+    return { id: document.activeElement.id, style: s.outlineStyle, width: s.outlineWidth, color: s.outlineColor, background: s.backgroundColor };
+  });
+  assert.equal(ring.id, 'up0');
+  assert.ok(ring.style !== 'none' && parseFloat(ring.width) >= 2 && ring.color !== ring.background, `a focus ring: ${JSON.stringify(ring)}`);
+  await cdp.detach();
+  await p.close();
+  env.watch.check();
+});
+
+test('the page follows the reader\'s default font size', async () => {
+  const sizes = {};
+  for (const standard of [16, 24]) {
+    const p = await env.newPage({ viewport: { width: 360, height: 740, deviceScaleFactor: 3, isMobile: true, hasTouch: true } });
+    const cdp = await p.createCDPSession();
+    await cdp.send('Page.setFontSizes', { fontSizes: { standard } });
+    await openGame(p, env.server.url);
+    sizes[standard] = await p.evaluate(() => ({
+      menu: parseFloat(getComputedStyle(document.getElementById('GAmeMenu')).fontSize),
+      box: parseFloat(getComputedStyle(document.getElementById('period0')).fontSize),
+      scroll: document.documentElement.scrollWidth - innerWidth,
+    }));
+    await checkGeometry(p, `a default font of ${standard} px`, { target: 44, fitHeight: false });
+    await cdp.detach();
+    await p.close();
+  }
+  assert.ok(sizes[24].menu > sizes[16].menu && sizes[24].box > sizes[16].box, `the text grows with the default size: ${JSON.stringify(sizes)}`);
+  env.watch.check();
+});

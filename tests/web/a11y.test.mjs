@@ -501,6 +501,9 @@ test('from 320 × 480 to 3840 × 2160, zoomed and turned, the game fits across, 
     { name: 'a phone turned, 740 × 360', viewport: { ...PHONE, width: 740, height: 360 } },
     { name: '1280 × 800 at 200 %', viewport: { width: 640, height: 400, deviceScaleFactor: 2 }, fitHeight: false },
     { name: '1280 × 800 at 400 %', viewport: { width: 320, height: 200, deviceScaleFactor: 4 }, fitHeight: false },
+    // Where the desktop form first fits, for a pointer and for a finger.
+    { name: '832 × 544', viewport: { width: 832, height: 544, deviceScaleFactor: 1 } },
+    { name: 'a touch screen, 1504 × 960', viewport: { ...PHONE, width: 1504, height: 960, deviceScaleFactor: 1 } },
     { name: '1600 × 1000', viewport: { width: 1600, height: 1000, deviceScaleFactor: 1 } },
     { name: '3840 × 2160', viewport: { width: 3840, height: 2160, deviceScaleFactor: 1 } },
   ];

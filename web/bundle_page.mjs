@@ -51,6 +51,7 @@
 // browser.  terser writes a "</script" or "<!--" in the code's strings so
 // that it cannot end the script early; one left in the code or the
 // stylesheet stops the build too.
+import { createHash } from 'node:crypto';
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { basename, dirname, join, resolve } from 'node:path';
@@ -253,4 +254,32 @@ for (const [what, text] of [['the modules', code], ['the stylesheet', css]]) {
 const bundled = page
   .replace(STYLESHEET, () => `<style>\n${css}</style>`)
   .replace(SCRIPT, () => `<script type="module">\n${code}</script>`);
-writeFileSync(output, bundled);
+writeFileSync(output, withPolicy(bundled));
+
+// The page's own Content-Security-Policy, in a <meta> at the top of its
+// head: nothing is allowed but what the page needs.  Its inline scripts and
+// style elements run by their hashes, the core's WebAssembly may be
+// compiled, and everything else it loads (the icons, the manifest, the
+// service worker, what the worker fetches) comes from the site's own origin.
+// A host that sends the policy as a header sends this same text.
+function withPolicy(html) {
+  const hashes = (tag) => [...html.matchAll(new RegExp(`<${tag}(?:\\s[^>]*)?>([\\s\\S]*?)</${tag}>`, 'g'))]
+    .filter((m) => !/\ssrc=/.test(m[0].slice(0, m[0].indexOf('>'))))
+    .map((m) => `'sha256-${createHash('sha256').update(m[1], 'utf8').digest('base64')}'`);
+  const policy = [
+    "default-src 'none'",
+    `script-src ${[...new Set(hashes('script'))].join(' ')} 'wasm-unsafe-eval'`,
+    `style-src 'self' ${[...new Set(hashes('style'))].join(' ')}`.trimEnd(),
+    "img-src 'self'",
+    "manifest-src 'self'",
+    "connect-src 'self'",
+    "worker-src 'self'",
+    "base-uri 'none'",
+    "form-action 'none'",
+  ].join('; ');
+  const meta = `<meta http-equiv="Content-Security-Policy" content="${policy}">`;
+  const charset = /<meta charset="[\w-]+">\n?/i.exec(html);
+  const at = charset ? charset.index + charset[0].length : html.indexOf('<head>') + '<head>'.length;
+  if (at < '<head>'.length) fail('index.html has no <head> for its Content-Security-Policy');
+  return `${html.slice(0, at)}${charset ? '' : '\n'}${meta}\n${html.slice(at)}`;
+}

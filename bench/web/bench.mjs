@@ -36,12 +36,12 @@ const median = (values) => quantile(values, 0.5);
 const ms = (v) => `${v.toFixed(2)} ms`;
 
 // The same page without the game: its module script, which holds the
-// page's code and the core, taken out.  Its stylesheet, icons and markup
-// load as the game's do.
+// page's code and the core, taken out.  Its stylesheet, icons, markup and
+// the small script that watches the start load as the game's do.
 function baselinePage() {
   const html = site('index.html').toString('utf8');
   const stripped = html.replace(/<script\b[^>]*type="module"[^>]*>[\s\S]*?<\/script>/g, '');
-  if (stripped === html || /<script\b|coreCode/.test(stripped)) {
+  if (stripped === html || /<script\b[^>]*type="module"|coreCode/.test(stripped)) {
     throw new Error('could not take the game out of index.html');
   }
   return stripped;

@@ -370,3 +370,263 @@ test('the focus is always visible', async () => {
   await page.keyboard.press('Escape');
   env.watch.check();
 });
+
+// --- Every screen ------------------------------------------------------------------
+
+const TAGS = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa', 'best-practice'];
+const PHONE = { width: 360, height: 740, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+const SCREENS = [
+  { name: 'a phone, 360 × 740', viewport: PHONE },
+  { name: '768 × 1024', viewport: { width: 768, height: 1024, deviceScaleFactor: 1 } },
+  { name: '1280 × 800', viewport: { width: 1280, height: 800, deviceScaleFactor: 1 } },
+  { name: '1920 × 1080', viewport: { width: 1920, height: 1080, deviceScaleFactor: 1 } },
+];
+
+async function axeWith(p, where, tags = TAGS) {
+  await p.evaluate(AXE);
+  const result = await p.evaluate(async (t) => {
+    const r = await window.axe.run(document, { runOnly: { type: 'tag', values: t }, resultTypes: ['violations'] });
+    return r.violations.map((v) => `${v.id} (${v.impact}): ${v.help} — ${v.nodes.map((n) => n.target.join(' ')).join('; ')}`);
+  }, tags);
+  assert.deepEqual(result, [], `axe-core violations ${where}`);
+}
+
+// Every control a pointer or a finger can reach, as laid out now: whole,
+// inside the viewport (across; down, within the page), at least the least
+// target size, and not lying over another control of its layer (the form,
+// the menu bar, an open menu, the About box).
+async function checkGeometry(p, where, { target, fitHeight = true }) {
+  const found = await p.evaluate(() => {
+    const visible = (e) => e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden';
+    const layer = (e) => (e.closest('dialog') ? 'about' : e.closest('[role="menu"]') ? e.closest('[role="menu"]').id
+      : e.closest('[role="menubar"]') ? 'menubar' : 'form');
+    const about = document.getElementById('AboutKymora');
+    const controls = [...document.querySelectorAll('#window button, #window input, #window canvas, dialog button')]
+      .filter(visible)
+      // Under the open About box the window takes no pointer.
+      .filter((e) => !about.open || e.closest('dialog'))
+      .map((e) => {
+        const r = e.getBoundingClientRect();
+        return { id: e.id, layer: layer(e), disabled: e.disabled, left: r.left, top: r.top + scrollY, right: r.right, bottom: r.bottom + scrollY };
+      });
+    return {
+      controls,
+      width: innerWidth,
+      height: innerHeight,
+      scrollWidth: document.documentElement.scrollWidth,
+      scrollHeight: document.documentElement.scrollHeight,
+    };
+  });
+  assert.ok(found.scrollWidth <= found.width, `${where}: no sideways scrolling (${found.scrollWidth} > ${found.width})`);
+  const bottom = fitHeight ? found.height : found.scrollHeight;
+  const EPS = 0.5;
+  for (const c of found.controls) {
+    assert.ok(c.left >= -EPS && c.right <= found.width + EPS && c.top >= -EPS && c.bottom <= bottom + EPS,
+      `${where}: #${c.id} lies inside the window: ${JSON.stringify(c)} in ${found.width} × ${bottom}`);
+    // A disabled box (a revealed period) is no target.
+    if (!c.disabled) {
+      assert.ok(c.right - c.left >= target - 0.01 && c.bottom - c.top >= target - 0.01,
+        `${where}: #${c.id} is at least ${target} px square: ${(c.right - c.left).toFixed(2)} × ${(c.bottom - c.top).toFixed(2)}`);
+    }
+  }
+  for (const [k, a] of found.controls.entries()) {
+    for (const b of found.controls.slice(k + 1)) {
+      if (a.layer !== b.layer) continue;
+      const across = Math.min(a.right, b.right) - Math.max(a.left, b.left);
+      const down = Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top);
+      assert.ok(across <= EPS || down <= EPS, `${where}: #${a.id} and #${b.id} overlap by ${across.toFixed(2)} × ${down.toFixed(2)}`);
+    }
+  }
+  return found;
+}
+
+async function shoot(p, name) {
+  if (process.env.KYMORA_SCREENSHOTS) await p.screenshot({ path: `${process.env.KYMORA_SCREENSHOTS}/${name}.png` });
+}
+
+async function open(p, id, touch) {
+  if (touch) {
+    const box = await (await p.$(`#${id}`)).boundingBox();
+    await p.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+  } else {
+    await p.click(`#${id}`);
+  }
+}
+
+test('at every screen size axe-core finds nothing under the WCAG 2.2 AA and best-practice rules, and every control is whole, apart and large enough', async () => {
+  for (const screen of SCREENS) {
+    const p = await env.newPage({ viewport: screen.viewport });
+    const touch = !!screen.viewport.hasTouch;
+    const target = touch ? 44 : 24;
+    const tag = `${screen.viewport.width}x${screen.viewport.height}`;
+    assert.equal(await p.evaluate(() => matchMedia('(pointer: coarse)').matches), touch, `${screen.name}: the pointer`);
+    await openGame(p, env.server.url);
+    await axeWith(p, `at ${screen.name}, start`);
+    await checkGeometry(p, `${screen.name}, start`, { target });
+    await shoot(p, `${tag}-start`);
+
+    for (const [menu, first] of [['GAmeMenu', 'NewGameMenu'], ['OptionsMenu', 'AddWaveMenu'], ['HelpMenu', 'StartHelpMenu']]) {
+      await open(p, menu, touch);
+      await p.waitForSelector(`#${first}`, { ...WAIT, visible: true });
+      await axeWith(p, `at ${screen.name}, ${menu} open`);
+      await checkGeometry(p, `${screen.name}, ${menu} open`, { target });
+      if (menu === 'OptionsMenu') await shoot(p, `${tag}-menu`);
+      await p.keyboard.press('Escape');
+      await p.waitForSelector(`#${first}`, { ...WAIT, hidden: true });
+    }
+
+    // All six waves and the solution row: the fullest the form gets.
+    for (let k = 0; k < 3; ++k) await menuCommand(p, 'OptionsMenu', 'AddWaveMenu');
+    await menuCommand(p, 'GAmeMenu', 'ShowSolutionMenu');
+    await p.waitForSelector('#period11', { ...WAIT, visible: true });
+    await settled(p);
+    await axeWith(p, `at ${screen.name}, the solution shown`);
+    await checkGeometry(p, `${screen.name}, the solution shown`, { target });
+    await shoot(p, `${tag}-solution`);
+
+    await menuCommand(p, 'HelpMenu', 'AboutMenu');
+    await p.waitForFunction(() => document.getElementById('AboutKymora').open, WAIT);
+    await axeWith(p, `at ${screen.name}, the About box`);
+    await checkGeometry(p, `${screen.name}, the About box`, { target });
+    await shoot(p, `${tag}-about`);
+    await p.keyboard.press('Escape');
+    await p.close();
+  }
+  env.watch.check();
+});
+
+test('from 320 × 480 to 3840 × 2160, zoomed and turned, the game fits across, its plot grows evenly and every target keeps its size', async () => {
+  const cases = [
+    { name: '320 × 480', viewport: { width: 320, height: 480, deviceScaleFactor: 1 }, fitHeight: false },
+    { name: 'a phone turned, 740 × 360', viewport: { ...PHONE, width: 740, height: 360 } },
+    { name: '1280 × 800 at 200 %', viewport: { width: 640, height: 400, deviceScaleFactor: 2 }, fitHeight: false },
+    { name: '1280 × 800 at 400 %', viewport: { width: 320, height: 200, deviceScaleFactor: 4 }, fitHeight: false },
+    // Where the desktop form first fits, for a pointer and for a finger.
+    { name: '832 × 544', viewport: { width: 832, height: 544, deviceScaleFactor: 1 } },
+    { name: 'a touch screen, 1504 × 960', viewport: { ...PHONE, width: 1504, height: 960, deviceScaleFactor: 1 } },
+    { name: '1600 × 1000', viewport: { width: 1600, height: 1000, deviceScaleFactor: 1 } },
+    { name: '3840 × 2160', viewport: { width: 3840, height: 2160, deviceScaleFactor: 1 } },
+  ];
+  for (const c of cases) {
+    const p = await env.newPage({ viewport: c.viewport });
+    await openGame(p, env.server.url);
+    for (let k = 0; k < 3; ++k) await menuCommand(p, 'OptionsMenu', 'AddWaveMenu');
+    await menuCommand(p, 'GAmeMenu', 'ShowSolutionMenu');
+    await p.waitForSelector('#period11', { ...WAIT, visible: true });
+    await settled(p);
+    await checkGeometry(p, c.name, { target: c.viewport.hasTouch ? 44 : 24, fitHeight: c.fitHeight !== false });
+    const plot = await p.evaluate(() => {
+      const r = document.getElementById('plot').getBoundingClientRect();
+      const w = document.getElementById('window').getBoundingClientRect();
+      return { width: r.width, height: r.height, window: { width: w.width, height: w.height } };
+    });
+    assert.ok(Math.abs(plot.width / plot.height - 513 / 193) < 0.02, `${c.name}: the plot keeps its proportions`);
+    if (c.viewport.width >= 1600) {
+      // The form as large as fits: it fills the width or the height of the
+      // browser's window, less its margins.
+      const { width, height } = c.viewport;
+      assert.ok(plot.window.width >= width - 40 || plot.window.height >= height - 60,
+        `${c.name}: the window grows to fit (${plot.window.width} × ${plot.window.height})`);
+    }
+    await shoot(p, `zoom-${c.viewport.width}x${c.viewport.height}`);
+    await p.close();
+  }
+  env.watch.check();
+});
+
+test('the help page reads on every screen: language, viewport, landmarks, no sideways scrolling, axe-clean', async () => {
+  for (const viewport of [PHONE, { width: 320, height: 480, deviceScaleFactor: 1 }, { width: 1280, height: 800, deviceScaleFactor: 1 }]) {
+    const p = await env.newPage({ viewport });
+    await p.goto(new URL('help.html', env.server.url).href, { waitUntil: 'load', timeout: WAIT.timeout });
+    const found = await p.evaluate(() => ({
+      lang: document.documentElement.lang,
+      viewport: document.querySelector('meta[name="viewport"]')?.content ?? '',
+      main: document.querySelectorAll('main').length,
+      scroll: document.documentElement.scrollWidth,
+      width: innerWidth,
+      font: parseFloat(getComputedStyle(document.querySelector('main p')).fontSize),
+    }));
+    assert.equal(found.lang, 'en');
+    assert.match(found.viewport, /width=device-width/);
+    assert.equal(found.main, 1, 'one main landmark');
+    assert.ok(found.scroll <= found.width, `no sideways scrolling at ${viewport.width} px: ${found.scroll}`);
+    assert.ok(found.font >= 16, `the text is at the reader's size: ${found.font}`);
+    await axeWith(p, `on the help page at ${viewport.width} × ${viewport.height}`);
+    await shoot(p, `help-${viewport.width}x${viewport.height}`);
+    await p.close();
+  }
+  env.watch.check();
+});
+
+test('under forced colours the open menu, a disabled item, the checked item and the focused control stay visible', async () => {
+  const p = await env.newPage({ viewport: { width: 1280, height: 800, deviceScaleFactor: 1 } });
+  const cdp = await p.createCDPSession();
+  await cdp.send('Emulation.setEmulatedMedia', { features: [{ name: 'forced-colors', value: 'active' }] });
+  await openGame(p, env.server.url);
+  assert.equal(await p.evaluate(() => matchMedia('(forced-colors: active)').matches), true);
+  // High Fidelity checked, one wave left: Remove Wave disabled.
+  await menuCommand(p, 'OptionsMenu', 'HighFidelityMenu');
+  await p.waitForFunction(() => window.kymoraTest.game.state().highFidelity, WAIT);
+  for (let n = 3; n > 1; --n) await menuCommand(p, 'OptionsMenu', 'RemoveWaveMenu');
+  await p.waitForFunction(() => window.kymoraTest.game.state().waveCount === 1, WAIT);
+  await settled(p);
+  await p.focus('#period0');
+  await p.keyboard.down('Alt');
+  await p.keyboard.press('o');
+  await p.keyboard.up('Alt');
+  await p.waitForFunction(() => document.activeElement?.id === 'AddWaveMenu', WAIT);
+  const seen = await p.evaluate(() => {
+    const style = (id, pseudo) => getComputedStyle(document.getElementById(id), pseudo);
+    const bar = getComputedStyle(document.getElementById('menubar')).backgroundColor;
+    const menu = getComputedStyle(document.getElementById('OptionsMenu-items'));
+    const check = style('HighFidelityMenu', '::before');
+    return {
+      title: { background: style('OptionsMenu').backgroundColor, bar },
+      focusedItem: { background: style('AddWaveMenu').backgroundColor, menu: menu.backgroundColor },
+      disabled: { color: style('RemoveWaveMenu').color, enabled: style('HighFidelityMenu').color },
+      check: { content: check.content, width: check.borderRightWidth, color: check.borderRightColor, menu: menu.backgroundColor },
+      menuBorder: { width: menu.borderTopWidth, color: menu.borderTopColor, background: menu.backgroundColor },
+    };
+  });
+  const opaque = (c) => c !== 'rgba(0, 0, 0, 0)' && c !== 'transparent';
+  assert.ok(seen.title.background !== seen.title.bar && opaque(seen.title.background), `the open menu's title stands out: ${JSON.stringify(seen.title)}`);
+  assert.notEqual(seen.focusedItem.background, seen.focusedItem.menu, 'the focused item stands out');
+  assert.notEqual(seen.disabled.color, seen.disabled.enabled, 'a disabled item looks disabled');
+  assert.ok(seen.check.content !== 'none' && parseFloat(seen.check.width) > 0 && seen.check.color !== seen.check.menu,
+    `the check mark is drawn in a colour of its own: ${JSON.stringify(seen.check)}`);
+  assert.ok(parseFloat(seen.menuBorder.width) > 0 && seen.menuBorder.color !== seen.menuBorder.background, 'the open menu has an edge');
+  await p.keyboard.press('Escape');
+  await p.keyboard.press('Escape');
+  // The focused control: a ring in a colour of its own, by keyboard.
+  await p.focus('#period0');
+  await p.keyboard.press('Tab');
+  const ring = await p.evaluate(() => {
+    const s = getComputedStyle(document.activeElement);
+    return { id: document.activeElement.id, style: s.outlineStyle, width: s.outlineWidth, color: s.outlineColor, background: s.backgroundColor };
+  });
+  assert.equal(ring.id, 'up0');
+  assert.ok(ring.style !== 'none' && parseFloat(ring.width) >= 2 && ring.color !== ring.background, `a focus ring: ${JSON.stringify(ring)}`);
+  await cdp.detach();
+  await p.close();
+  env.watch.check();
+});
+
+test('the page follows the reader\'s default font size', async () => {
+  const sizes = {};
+  for (const standard of [16, 24]) {
+    const p = await env.newPage({ viewport: { width: 360, height: 740, deviceScaleFactor: 3, isMobile: true, hasTouch: true } });
+    const cdp = await p.createCDPSession();
+    await cdp.send('Page.setFontSizes', { fontSizes: { standard } });
+    await openGame(p, env.server.url);
+    sizes[standard] = await p.evaluate(() => ({
+      menu: parseFloat(getComputedStyle(document.getElementById('GAmeMenu')).fontSize),
+      box: parseFloat(getComputedStyle(document.getElementById('period0')).fontSize),
+      scroll: document.documentElement.scrollWidth - innerWidth,
+    }));
+    await checkGeometry(p, `a default font of ${standard} px`, { target: 44, fitHeight: false });
+    await cdp.detach();
+    await p.close();
+  }
+  assert.ok(sizes[24].menu > sizes[16].menu && sizes[24].box > sizes[16].box, `the text grows with the default size: ${JSON.stringify(sizes)}`);
+  env.watch.check();
+});

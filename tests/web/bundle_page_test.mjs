@@ -8,6 +8,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -200,4 +201,19 @@ test('the test hook goes only into the tests\' flavour of the page', () => {
   assert.equal(tests.run.status, 0, tests.run.stderr);
   assert.doesNotMatch(production.page, /hooked/);
   assert.match(tests.page, /hooked/);
+});
+
+test('the page gets a Content-Security-Policy that allows exactly its inline scripts and styles by their hashes', async () => {
+  const { run, page } = bundle({ 'main.js': 'globalThis.ran = 1;\n' });
+  assert.equal(run.status, 0, run.stderr);
+  const meta = /<head>\n<meta http-equiv="Content-Security-Policy" content="([^"]*)">\n<title>/.exec(page);
+  assert.ok(meta, `the policy is the head's first element: ${page.slice(0, 200)}`);
+  const policy = Object.fromEntries(meta[1].split('; ').map((d) => [d.split(' ')[0], d.split(' ').slice(1)]));
+  const sha = (text) => `'sha256-${createHash('sha256').update(text).digest('base64')}'`;
+  const style = /<style>([\s\S]*?)<\/style>/.exec(page)[1];
+  assert.deepEqual(policy['default-src'], ["'none'"]);
+  const script = /<script type="module">([\s\S]*?)<\/script>/.exec(page)[1];
+  assert.deepEqual(policy['script-src'], [sha(script), "'wasm-unsafe-eval'"]);
+  assert.deepEqual(policy['style-src'], ["'self'", sha(style)]);
+  assert.doesNotMatch(meta[1], /unsafe-inline/);
 });

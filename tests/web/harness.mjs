@@ -47,14 +47,17 @@ export function mimeType(path) {
 
 // Serves `root` under FOLDER on a free port of 127.0.0.1.  `override(path,
 // body)` serves other content for one file of the site (path relative to
-// the site); `offline = true` drops every connection, as a machine without
-// network would.  `requests` logs what was asked: { path, file (the site's
+// the site); `header(path, name, value)` adds a response header to one file
+// (a null value takes it off); `offline = true` drops every connection, as a
+// machine without network would; `hanging = true` takes requests and never
+// answers them, as a network that has stalled.  `requests` logs what was asked: { path, file (the site's
 // file it named), status, bytes }.
 export async function startServer(root = SITE) {
   const overrides = new Map();
+  const headers = new Map();
   const requests = [];
   const sockets = new Set();
-  const state = { offline: false };
+  const state = { offline: false, hanging: false };
   const server = createServer((req, res) => {
     if (state.offline) {
       req.socket.destroy();
@@ -64,13 +67,14 @@ export async function startServer(root = SITE) {
     let path = decodeURIComponent(url.pathname);
     const entry = { path, file: null, status: 0, bytes: 0 };
     requests.push(entry);
+    if (state.hanging) return;
     // As a static host answers: every file with its entity tag, to be
     // revalidated on each use; a copy the browser already holds costs a 304.
     const send = (status, body, type) => {
       const etag = `"${createHash('sha1').update(body).digest('hex')}"`;
       if (status === 200 && req.headers['if-none-match'] === etag) {
         entry.status = 304;
-        res.writeHead(304, { ETag: etag, 'Cache-Control': 'no-cache' });
+        res.writeHead(304, { ETag: etag, 'Cache-Control': 'no-cache', ...headers.get(entry.file) });
         return res.end();
       }
       entry.status = status;
@@ -80,6 +84,7 @@ export async function startServer(root = SITE) {
         'Content-Length': body.length,
         'Cache-Control': 'no-cache',
         ETag: etag,
+        ...headers.get(entry.file),
       });
       res.end(req.method === 'HEAD' ? undefined : body);
     };
@@ -112,6 +117,18 @@ export async function startServer(root = SITE) {
     requests,
     override(path, body) {
       overrides.set(path, Buffer.from(body));
+    },
+    header(path, name, value) {
+      const own = { ...headers.get(path) };
+      if (value === null) delete own[name];
+      else own[name] = value;
+      headers.set(path, own);
+    },
+    set hanging(value) {
+      state.hanging = value;
+    },
+    get hanging() {
+      return state.hanging;
     },
     set offline(value) {
       state.offline = value;

@@ -1,10 +1,14 @@
 // The site as an installable, offline game: its manifest, its service
 // worker scoped to the folder it is served from, a reload and a game with
-// the network off after one visit, and a new version picked up on the next
-// visit.
+// the network off after one visit, a new version picked up on the next
+// visit, two copies of the site on one origin that leave each other's
+// files alone, a network that hangs, and a cache slow to write.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { openGame, settled, setUp, site, WAIT } from './harness.mjs';
+import { cpSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { openGame, settled, setUp, site, SITE, WAIT } from './harness.mjs';
 
 let env;
 
@@ -127,6 +131,119 @@ test('a new version served is picked up on the next visit', async () => {
     await networkOff(page, false);
     env.server.override('sw.js', site('sw.js'));
     env.server.override('index.html', site('index.html'));
+  }
+  await context.close();
+  env.watch.check();
+});
+
+async function playsOffline(page, where) {
+  // (a page behind another draws no frames)
+  await page.bringToFront();
+  await page.reload({ waitUntil: 'load', timeout: WAIT.timeout });
+  await page.waitForFunction(() => window.kymoraTest !== undefined, WAIT);
+  await page.evaluate(() => window.kymoraTest.ready);
+  await settled(page);
+  await page.click('#up0');
+  await page.waitForFunction(() => document.getElementById('period0').value === ' 1', WAIT);
+  assert.ok(true, where);
+}
+
+test('two copies of the site on one origin keep their own offline files, through a new version of either', async () => {
+  // The same site twice, in sibling folders whose names share a beginning.
+  const root = mkdtempSync(join(tmpdir(), 'kymora-two-sites-'));
+  cpSync(SITE, join(root, 'kymora'), { recursive: true });
+  cpSync(SITE, join(root, 'kymora-beta'), { recursive: true });
+  const two = await setUp({ root });
+  try {
+    const context = await two.browser.createBrowserContext();
+    const visit = async (folder) => {
+      const page = await two.newPage({ context });
+      await openGame(page, `${two.server.url}${folder}/`);
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null, WAIT);
+      return page;
+    };
+    const first = await visit('kymora');
+    const second = await visit('kymora-beta');
+    const names = async () => (await first.evaluate(() => caches.keys())).sort();
+    const both = await names();
+    assert.equal(both.length, 2, `one cache for each copy: ${both.join(', ')}`);
+    assert.ok(both.every((n) => both.filter((m) => m === n).length === 1));
+
+    // A new version of the second copy drops that copy's old files only.
+    const worker = site('sw.js').toString('utf8');
+    const version = /const VERSION = "([^"]*)"/.exec(worker);
+    two.server.override('kymora-beta/sw.js', worker.replace(version[0], `const VERSION = "${version[1]}-next"`));
+    await openGame(second, `${two.server.url}kymora-beta/`);
+    const [ownOld] = await second.evaluate(async () => {
+      const scope = (await navigator.serviceWorker.getRegistration()).scope;
+      return (await caches.keys()).filter((n) => n.includes(scope));
+    });
+    await second.waitForFunction(async (old) => {
+      const scope = (await navigator.serviceWorker.getRegistration()).scope;
+      const own = (await caches.keys()).filter((n) => n.includes(scope));
+      return own.length === 1 && own[0] !== old;
+    }, { ...WAIT, polling: 500 }, ownOld);
+    const after = await names();
+    assert.equal(after.length, 2, `each copy still has its cache: ${after.join(', ')}`);
+    const firstCache = both.find((n) => !n.includes('kymora-beta'));
+    assert.ok(after.includes(firstCache), 'the first copy keeps its files through the second copy\'s new version');
+
+    // And each copy still plays offline.
+    two.server.offline = true;
+    await first.setOfflineMode(true);
+    await playsOffline(first, 'the first copy offline');
+    await second.setOfflineMode(true);
+    await playsOffline(second, 'the second copy offline');
+    await context.close();
+    two.watch.check();
+  } finally {
+    two.server.offline = false;
+    await two.tearDown();
+    rmSync(root, { recursive: true, force: true });
+  }
+});
+
+test('a network that hangs without failing gives way to the kept page within seconds', async () => {
+  const { context, page } = await firstVisit();
+  env.server.hanging = true;
+  try {
+    const started = Date.now();
+    await playsOffline(page, 'with a hanging network');
+    const took = Date.now() - started;
+    // The worker waits about three seconds per file, all at once; a
+    // browser left to its own timeout would wait minutes.
+    assert.ok(took < 30_000, `the kept page took ${took} ms`);
+    assert.ok(env.server.requests.some((r) => r.status === 0), 'the server was asked and never answered');
+  } finally {
+    env.server.hanging = false;
+  }
+  await context.close();
+  env.watch.check();
+});
+
+test('a cache slow to write does not hold back the answer, and a player online gets what the server sends', async () => {
+  const { context, page } = await firstVisit();
+  const target = await context.waitForTarget((t) => t.type() === 'service_worker', WAIT);
+  const worker = await target.worker();
+  // Every write to the cache now takes a minute.
+  await worker.evaluate(() => {
+    const put = Cache.prototype.put;
+    Cache.prototype.put = function slowPut(...args) {
+      return new Promise((resolve) => { setTimeout(resolve, 60_000); }).then(() => put.apply(this, args));
+    };
+  });
+  const changed = `{"name": "changed on the server ${Date.now()}"}`;
+  env.server.override('manifest.webmanifest', changed);
+  try {
+    const answer = await page.evaluate(async () => {
+      const started = performance.now();
+      const text = await (await fetch('manifest.webmanifest')).text();
+      return { text, ms: performance.now() - started };
+    });
+    assert.equal(answer.text, changed, 'the answer is the server\'s, fresh');
+    assert.ok(answer.ms < 20_000, `the answer waited ${answer.ms} ms for the cache`);
+  } finally {
+    env.server.override('manifest.webmanifest', site('manifest.webmanifest'));
   }
   await context.close();
   env.watch.check();

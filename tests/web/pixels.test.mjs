@@ -25,7 +25,10 @@ const isTrace = (p) => traceness(p) >= 150;
 // Field, graticule, trace and their blends: red equals blue, green the largest, no brighter than the graticule.
 const isPlot = (p) => Math.abs(p[0] - p[2]) <= 4 && p[1] >= p[0] && p[0] <= 132;
 
-// Takes a screenshot around the plot and finds where its inside lies.
+// Takes a screenshot around the plot and finds where its inside lies.  The
+// page lays the form out larger than the desktop on a large window: the
+// shot's `ratio` is device pixels to the form pixel, `ratio` device pixels
+// to the CSS pixel times the form's CSS pixels to its pixel.
 async function shoot(page, ratio, label) {
   const box = await page.$eval('#plot', (c) => {
     const r = c.getBoundingClientRect();
@@ -33,7 +36,8 @@ async function shoot(page, ratio, label) {
   });
   // The inside is the canvas less the border it draws around it (or the
   // whole canvas, should the border be the box's).
-  const border = { x: (box.width - W) / 2, y: (box.height - H) / 2 };
+  const scale = box.width / (W + 4);
+  const border = { x: (box.width - W * scale) / 2, y: (box.height - H * scale) / 2 };
   assert.ok(border.x >= 0 && border.y >= 0, `the plot is drawn at its full size: ${JSON.stringify(box)}`);
   // A clip on whole CSS pixels that also start on a whole device pixel.
   const step = ratio === 1.5 ? 2 : ratio === 1.25 ? 4 : 1;
@@ -53,7 +57,7 @@ async function shoot(page, ratio, label) {
     x: Math.round(box.x * ratio) - clip.x * ratio + border.x * ratio,
     y: Math.round(box.y * ratio) - clip.y * ratio + border.y * ratio,
   };
-  return { image, origin, ratio, background: image.at(0, 0) };
+  return { image, origin, ratio: ratio * scale, background: image.at(0, 0) };
 }
 
 // The field's edges, found by walking from inside the field outward along
@@ -237,6 +241,8 @@ async function checkPlot(env, ratio) {
 
     // The trace: inside the field and nowhere else.
     const { image } = loose;
+    // From here on, device pixels to the form pixel.
+    ratio = loose.ratio;
     let inside = 0;
     for (let y = 0; y < image.height; ++y) {
       for (let x = 0; x < image.width; ++x) {

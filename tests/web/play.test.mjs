@@ -441,3 +441,84 @@ test('the page keeps no data and sends nothing: no storage, no cookies, only its
   assert.deepEqual(asked, [], 'every request named a file of the site');
   env.watch.check();
 });
+
+test('Remove Wave moves the focus from the removed wave to the next control in the tab order, by keyboard and by pointer', async () => {
+  await fresh();
+  const t = await page.evaluate(() => ({ options: window.kymoraProbe.M.formText('OptionsMenu'), remove: window.kymoraProbe.M.formText('RemoveWaveMenu') }));
+  const letter = (caption) => caption[caption.indexOf('&') + 1].toLowerCase();
+  const active = () => page.evaluate(() => (document.activeElement === document.body ? 'body' : document.activeElement?.id ?? ''));
+  for (const way of ['keyboard', 'pointer']) {
+    for (const control of ['period', 'up', 'down']) {
+      await fresh();
+      await choose('OptionsMenu', 'AddWaveMenu');
+      await choose('OptionsMenu', 'AddWaveMenu');
+      await choose('OptionsMenu', 'AddWaveMenu');
+      // From six waves down to one, each time from the last wave's control.
+      for (let waves = 6; waves > 1; --waves) {
+        const id = `${control}${waves - 1}`;
+        const before = await page.evaluate(() => window.kymoraTest.game.redraws());
+        if (way === 'keyboard') {
+          await page.focus(`#${id}`);
+          await page.keyboard.down('Alt');
+          await page.keyboard.press(letter(t.options));
+          await page.keyboard.up('Alt');
+          await page.waitForFunction(() => document.activeElement?.id === 'AddWaveMenu', WAIT);
+          await page.keyboard.press(letter(t.remove));
+        } else {
+          await page.click(`#${id}`);
+          await page.waitForFunction((i) => document.activeElement?.id === i, WAIT, id);
+          await menuCommand(page, 'OptionsMenu', 'RemoveWaveMenu');
+        }
+        await page.waitForFunction((n) => window.kymoraTest.game.state().waveCount === n, WAIT, waves - 1);
+        await page.waitForFunction((n) => window.kymoraTest.game.redraws() > n, WAIT, before);
+        await settled(page);
+        assert.equal(await page.$eval(`#${id}`, (e) => e.hidden), true, `#${id} is hidden with its wave`);
+        // Every control after the removed wave's is hidden or disabled, so
+        // the tab order comes round to the plot, as on the desktop.
+        assert.equal(await active(), 'plot', `${way}: the focus after Remove Wave from #${id}`);
+      }
+    }
+  }
+  // And the focus goes on from the plot as it would from any control.
+  await page.keyboard.press('Tab');
+  assert.equal(await active(), 'period0');
+  env.watch.check();
+});
+
+test('on a phone the boxes ask for digits alone, at a size that needs no zoom, in both fidelities', async () => {
+  const phone = await env.newPage({
+    viewport: { width: 360, height: 740, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
+  });
+  await openGame(phone, env.server.url);
+  const boxes = () => phone.evaluate(() => [...document.querySelectorAll('.box.setting')].map((e) => ({
+    id: e.id,
+    mode: e.inputMode,
+    font: parseFloat(getComputedStyle(e).fontSize),
+  })));
+  const tap = async (id) => {
+    const box = await (await phone.$(`#${id}`)).boundingBox();
+    await phone.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+  };
+  for (const fidelity of ['standard', 'high']) {
+    if (fidelity === 'high') {
+      await tap('OptionsMenu');
+      await phone.waitForSelector('#HighFidelityMenu', { ...WAIT, visible: true });
+      await tap('HighFidelityMenu');
+      await phone.waitForFunction(() => window.kymoraTest.game.state().highFidelity, WAIT);
+    }
+    for (const b of await boxes()) {
+      // A keyboard of digits: every key it offers the game reads as shown
+      // (a decimal keyboard offers a comma in many places, read otherwise).
+      assert.equal(b.mode, 'numeric', `${fidelity}: #${b.id} asks for digits`);
+      assert.ok(b.font >= 16, `${fidelity}: #${b.id} text is ${b.font} px; a phone zooms in on less`);
+    }
+    // What a phone player types is what the game reads.
+    await tap('period1');
+    await phone.$eval('#period1', (e) => e.select());
+    await phone.keyboard.type('12');
+    await phone.waitForFunction(() => window.kymoraTest.game.state().periodSetting[1] === 12, WAIT);
+    assert.equal(await phone.$eval('#period1', (e) => e.value), '12');
+  }
+  await phone.close();
+  env.watch.check();
+});

@@ -1,10 +1,14 @@
 // What the desktop boxes survive the page survives: extreme and malformed
 // numbers, a megabyte pasted into a box, and a long seeded random play in
-// which every box must keep saying what the core's state says.
+// which every box must keep saying what the core's state says.  And the
+// page itself: it runs under its own strict Content-Security-Policy, in a
+// <meta> or sent as a header, and whatever keeps the game from starting
+// shows a message that names the cause.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
 import {
-  assertPageMatchesCore, openGame, pagePerFile, settled, snapshot, WAIT,
+  assertPageMatchesCore, openGame, pagePerFile, settled, site, snapshot, WAIT,
 } from './harness.mjs';
 
 let env;
@@ -260,5 +264,146 @@ test('a seeded random play of 10,000 actions keeps every box equal to the core',
     env.watch.check();
   }
   console.log(`random play: ${actions} actions in ${((Date.now() - started) / 1000).toFixed(1)} s`);
+  env.watch.check();
+});
+
+// --- The page's policy and its failures -----------------------------------------------
+
+const PAGE = () => site('index.html').toString('utf8');
+const POLICY = /<meta http-equiv="Content-Security-Policy" content="([^"]*)">\n?/;
+
+function policyOf(html) {
+  const m = POLICY.exec(html);
+  assert.ok(m, 'the page declares its Content-Security-Policy in a <meta>');
+  return Object.fromEntries(m[1].split(';').map((d) => d.trim().split(/\s+/)).map(([name, ...values]) => [name, values]));
+}
+
+test('the page declares a strict policy: nothing by default, its scripts by their hashes, no inline style, only its own origin', () => {
+  const html = PAGE();
+  const policy = policyOf(html);
+  assert.deepEqual(policy['default-src'], ["'none'"]);
+  const text = JSON.stringify(policy);
+  assert.doesNotMatch(text, /unsafe-inline|'unsafe-eval'|\*|https?:|data:|blob:/, 'nothing beyond hashes and the own origin');
+  assert.ok(policy['script-src'].includes("'wasm-unsafe-eval'"));
+  // Each inline script and style element is allowed by its own hash, and
+  // nothing else is.
+  for (const [tag, directive] of [['script', 'script-src'], ['style', 'style-src']]) {
+    const inline = [...html.matchAll(new RegExp(`<${tag}(?:\\s[^>]*)?>([\\s\\S]*?)</${tag}>`, 'g'))]
+      .filter((m) => !/\ssrc=/.test(m[0].slice(0, m[0].indexOf('>'))));
+    assert.ok(inline.length >= 1, `the page has inline ${tag} elements`);
+    const hashes = inline.map((m) => `'sha256-${createHash('sha256').update(m[1]).digest('base64')}'`);
+    for (const h of hashes) assert.ok(policy[directive].includes(h), `${directive} allows the ${tag} hashed ${h}`);
+    const others = policy[directive].filter((v) => v.startsWith("'sha") && !hashes.includes(v));
+    assert.deepEqual(others, [], `${directive} allows no other hashes`);
+  }
+  assert.doesNotMatch(html, /\sstyle=/, 'no style attributes, which the policy would refuse');
+});
+
+// A page of the site's, its policy sent as a header rather than (or as
+// well as) in the <meta>.
+function serveWithHeader(policy, { meta = true, page = PAGE() } = {}) {
+  env.server.override('index.html', meta ? page : page.replace(POLICY, ''));
+  env.server.header('index.html', 'Content-Security-Policy', policy);
+}
+
+function restore() {
+  env.server.override('index.html', site('index.html'));
+  env.server.header('index.html', 'Content-Security-Policy', null);
+}
+
+test('the game plays under its policy sent as a header, with or without the <meta>', async () => {
+  const policy = POLICY.exec(PAGE())[1];
+  try {
+    for (const meta of [false, true]) {
+      serveWithHeader(policy, { meta });
+      const p = await env.newPage();
+      const violations = [];
+      await p.exposeFunction('kymoraViolation', (v) => violations.push(v));
+      await p.evaluateOnNewDocument(() => {
+        document.addEventListener('securitypolicyviolation', (e) => window.kymoraViolation(`${e.effectiveDirective} ${e.blockedURI}`));
+      });
+      await openGame(p, env.server.url);
+      assert.equal(await p.evaluate(() => document.querySelector('meta[http-equiv="Content-Security-Policy"]') !== null), meta);
+      await p.click('#up0');
+      await p.waitForFunction(() => window.kymoraTest.game.boxText(0) === ' 1', WAIT);
+      await settled(p);
+      assertPageMatchesCore(assert, await snapshot(p), `the policy as a header${meta ? ' and a <meta>' : ''}`);
+      // The help page opens under the same header.
+      await p.goto(new URL('help.html', env.server.url).href, { waitUntil: 'load', timeout: WAIT.timeout });
+      assert.deepEqual(violations, [], 'nothing the page does is refused');
+      await p.close();
+    }
+  } finally {
+    restore();
+  }
+  env.watch.check();
+});
+
+// Opens the page, which is not to start, and waits for the message with `id`.
+async function failing(id, setUp = async () => {}) {
+  const p = await env.newPage();
+  env.watch.mute(p);
+  await setUp(p);
+  await p.goto(env.server.url, { waitUntil: 'load', timeout: WAIT.timeout });
+  await p.waitForSelector(`#${id}`, { ...WAIT, visible: true });
+  const found = await p.evaluate((i) => ({
+    text: document.getElementById(i).innerText,
+    others: [...document.querySelectorAll('.message')].filter((m) => m.id !== i && m.getClientRects().length > 0).map((m) => m.id),
+    window: document.getElementById('window').getClientRects().length > 0,
+  }), id);
+  assert.deepEqual(found.others, [], `#${id} is the one message shown`);
+  assert.equal(found.window, false, 'no dead game window');
+  await p.close();
+  return found.text;
+}
+
+test('until the game starts a message says so, and each failure on the way names its cause', async () => {
+  const page0 = PAGE();
+  const withoutModule = page0.replace('<script type="module">', '<script type="text/x-not-run">');
+  try {
+    // A script that never runs: the message that the game is starting
+    // stays, and after a while says what may be the cause.
+    env.server.override('index.html', withoutModule);
+    const stuck = await env.newPage();
+    env.watch.mute(stuck);
+    await stuck.goto(env.server.url, { waitUntil: 'load', timeout: WAIT.timeout });
+    await stuck.waitForSelector('#starting', { ...WAIT, visible: true });
+    await stuck.waitForSelector('#starting .late', { ...WAIT, visible: true });
+    assert.match(await stuck.$eval('#starting', (e) => e.innerText), /modules[\s\S]*Content-Security-Policy/);
+    await stuck.close();
+
+    // No module support.
+    assert.match(await failing('nomodule', (p) => p.evaluateOnNewDocument(() => {
+      delete HTMLScriptElement.prototype.noModule;
+    })), /JavaScript modules/);
+    restore();
+
+    // A compile the browser refuses.
+    assert.match(await failing('refused', (p) => p.evaluateOnNewDocument(() => {
+      window.WebAssembly.Module = function Module() {
+        throw new WebAssembly.CompileError('compiling is turned off here');
+      };
+    })), /refused to compile[\s\S]*compiling is turned off here/);
+
+    // A host's policy that does not allow the compile, or the script.
+    const policy = POLICY.exec(page0)[1];
+    serveWithHeader(policy.replace(" 'wasm-unsafe-eval'", ''), { meta: false });
+    assert.match(await failing('blocked'), /Content-Security-Policy[\s\S]*WebAssembly/);
+    serveWithHeader("default-src 'none'; script-src 'none'", { meta: false });
+    const refused = await env.newPage();
+    env.watch.mute(refused);
+    await refused.goto(env.server.url, { waitUntil: 'load', timeout: WAIT.timeout });
+    await refused.waitForSelector('#starting .late', { ...WAIT, visible: true });
+    assert.equal(await refused.$eval('#window', (e) => e.getClientRects().length > 0), false, 'no dead game window');
+    await refused.close();
+    restore();
+
+    // An error in the game's script before the game has started.
+    // (the policy's hash no longer matches the changed script: sent without one)
+    env.server.override('index.html', page0.replace(POLICY, '').replace('<script type="module">\n', '<script type="module">\nthrow new Error("the page is broken");\n'));
+    assert.match(await failing('failed'), /could not be loaded[\s\S]*the page is broken/);
+  } finally {
+    restore();
+  }
   env.watch.check();
 });

@@ -26,9 +26,18 @@ const ready = new Promise((resolve, reject) => {
 ready.catch(() => {});
 export const session = { ready, core: null, game: null, render: () => {} };
 
-function showMessage(id) {
+// Replaces the message that the game is starting with the one that names
+// why it cannot: the page's first script does this, and this is the same
+// for a page without it.
+function showMessage(id, cause = "") {
+  if (typeof window.kymoraMessage === "function") {
+    window.kymoraMessage(id, cause);
+    return;
+  }
+  for (const message of document.querySelectorAll(".message")) message.hidden = message.id !== id;
   byId("window").hidden = true;
-  byId(id).hidden = false;
+  const where = byId(id).querySelector(".cause");
+  if (where && cause) where.textContent = cause;
 }
 
 // The core comes with the page, as base64 text.  Compiled and started at
@@ -57,9 +66,11 @@ function start() {
     return;
   }
   const failed = (error) => {
-    // A plain message rather than a broken page; the error itself still
-    // goes to the console.
-    showMessage("failed");
+    // A plain message that names the cause rather than a broken page; the
+    // error itself still goes to the console.
+    const said = error?.message ? `The browser said: ${error.message}` : "";
+    if (error instanceof WebAssembly.CompileError) showMessage("refused", said);
+    else showMessage("failed", said);
     rejectReady(error);
     if (typeof window.reportError === "function") window.reportError(error);
   };
@@ -106,7 +117,26 @@ function buildForm(M, game) {
   const SHOWN_HIGH = 2 ** 30;
   const on = (low, high, at) => (at < 30 ? ((low >>> at) & 1) : ((high >>> (at - 30)) & 1)) === 1;
 
+  // The controls in the order the Tab key takes them.
+  const tabOrder = [...byId("client").querySelectorAll("canvas, input, button")];
+  const takesFocus = (e) => !e.hidden && !e.disabled && e.closest("[hidden]") === null;
+  // When a command hides or disables the control that has the focus, the
+  // focus goes on to the next control in the tab order that can take it,
+  // as on the desktop, and never falls to the page itself.
+  function keepFocus(from) {
+    const at = tabOrder.indexOf(from);
+    if (at < 0 || takesFocus(from)) return;
+    for (let k = 1; k < tabOrder.length; ++k) {
+      const next = tabOrder[(at + k) % tabOrder.length];
+      if (takesFocus(next)) {
+        next.focus({ preventScroll: true });
+        return;
+      }
+    }
+  }
+
   function render() {
+    const focused = document.activeElement;
     const flags = game.shown();
     const low = flags % SHOWN_HIGH;
     const high = (flags - low) / SHOWN_HIGH;
@@ -162,6 +192,7 @@ function buildForm(M, game) {
       }
     }
     if (on(low, high, bit.closed)) endGame();
+    else keepFocus(focused);
   }
   session.render = render;
 
@@ -262,7 +293,9 @@ function buildForm(M, game) {
   const seed = new URLSearchParams(window.location.search).get("seed");
   if (seed !== null && /^\d+$/.test(seed)) game.loadSeeded(Number(seed) >>> 0);
   else game.load(contract.layout.plotInsideWidth, contract.layout.plotInsideHeight);
-  byId("window").classList.remove("loading");
+  byId("window").hidden = false;
+  byId("starting").hidden = true;
+  document.dispatchEvent(new Event("kymora-started"));
   render();
   // The plot draws the game's trace from now on, the first one at once.
   const paint = (width, height, ratio) => game.paintPlot(width, height, ratio);

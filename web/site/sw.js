@@ -4,16 +4,24 @@
 //
 // Network first: while the server answers, every file comes fresh from it
 // (revalidated, so a new version is picked up on the next visit) and the
-// copy kept here is brought up to date; without a network the kept copy
-// serves.  The build writes the site's version into the cache's name, so a
-// new version starts a cache of its own and the old one is dropped.
+// copy kept here is brought up to date after the answer has gone to the
+// page; without a network, or with one that has not answered within a few
+// seconds, the kept copy serves.  The build writes the site's version into
+// the cache's name, so a new version starts a cache of its own and the old
+// one is dropped.  The name also holds the worker's scope: another copy of
+// the site on the same origin, in another folder, keeps caches of its own,
+// which this one leaves alone.
 
 const VERSION = "@KYMORA_SITE_VERSION@";
-const CACHE = `kymora-${VERSION}`;
+const PREFIX = `kymora ${self.registration.scope} `;
+const CACHE = PREFIX + VERSION;
+// How long a request waits for the network before a kept copy serves.
+const PATIENCE_MS = 3000;
 const FILES = [
   "./",
   "index.html",
   "help.html",
+  "help.css",
   "manifest.webmanifest",
   "kymora.svg",
   "icon-192.png",
@@ -32,7 +40,7 @@ self.addEventListener("activate", (event) => {
   event.waitUntil(
     caches.keys()
       .then((names) => Promise.all(names
-        .filter((name) => name.startsWith("kymora-") && name !== CACHE)
+        .filter((name) => name.startsWith(PREFIX) && name !== CACHE)
         .map((name) => caches.delete(name))))
       .then(() => self.clients.claim()),
   );
@@ -43,32 +51,49 @@ self.addEventListener("fetch", (event) => {
   if (request.method !== "GET") return;
   const url = new URL(request.url);
   if (url.origin !== self.location.origin || !url.pathname.startsWith(new URL(self.registration.scope).pathname)) return;
-  event.respondWith(fromNetworkFirst(request, url));
+  event.respondWith(fromNetworkFirst(event, request, url));
 });
 
-async function fromNetworkFirst(request, url) {
-  const cache = await caches.open(CACHE);
+async function fromNetworkFirst(event, request, url) {
+  // Revalidated with the server rather than taken from the HTTP cache,
+  // so that every file of a visit comes from the same version.
+  const fresh = fetch(request.mode === "navigate"
+    ? new Request(url.href, { cache: "no-cache", credentials: "same-origin" })
+    : new Request(request, { cache: "no-cache" }));
+  // The copy is written while the page already reads the answer.
+  const kept = fresh.then((response) => {
+    if (response.ok && response.type === "basic") {
+      const copy = response.clone();
+      event.waitUntil(caches.open(CACHE).then((cache) => cache.put(keyOf(request, url), copy)).catch(() => {}));
+    }
+    return response;
+  });
+  let timer = 0;
+  const late = new Promise((resolve) => { timer = setTimeout(resolve, PATIENCE_MS); });
   try {
-    // Revalidated with the server rather than taken from the HTTP cache,
-    // so that every file of a visit comes from the same version.
-    const fresh = await fetch(request.mode === "navigate"
-      ? new Request(url.href, { cache: "no-cache", credentials: "same-origin" })
-      : new Request(request, { cache: "no-cache" }));
-    if (fresh.ok && fresh.type === "basic") {
-      await cache.put(keyOf(request, url), fresh.clone());
-    }
-    return fresh;
+    const first = await Promise.race([kept, late.then(() => null)]);
+    if (first) return first;
+    // The network is slow to answer: a kept copy serves now, and the
+    // answer, when it comes, still updates the cache.
+    event.waitUntil(kept.catch(() => {}));
+    const copy = await keptCopy(request, url);
+    return copy ?? await kept;
   } catch (error) {
-    const kept = await cache.match(keyOf(request, url), { ignoreSearch: true });
-    if (kept) return kept;
-    if (request.mode === "navigate") {
-      const page = await cache.match("./");
-      if (page) return page;
-    }
+    const copy = await keptCopy(request, url);
+    if (copy) return copy;
     throw error;
+  } finally {
+    clearTimeout(timer);
   }
 }
 
+async function keptCopy(request, url) {
+  const cache = await caches.open(CACHE);
+  const kept = await cache.match(keyOf(request, url), { ignoreSearch: true });
+  if (kept) return kept;
+  if (request.mode === "navigate") return (await cache.match("./")) ?? null;
+  return null;
+}
 // Pages are kept by their path alone: the game takes no query.
 function keyOf(request, url) {
   if (request.mode !== "navigate" || url.search === "") return request;

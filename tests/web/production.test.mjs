@@ -39,7 +39,9 @@ test('the production page plays without a test hook and hands out no way to the 
   }, blank);
   assert.equal(found.hook, false, 'no window.kymoraTest');
   assert.deepEqual(found.core, [], `globals that lead to the core: ${found.added.join(', ')}`);
-  assert.deepEqual(found.added, [], 'the page adds no globals of its own');
+  // The one global of its own is the first script's message function, which
+  // shows why the game did not start and holds nothing of the game.
+  assert.deepEqual(found.added, ['kymoraMessage'], 'the page adds no other globals');
 
   // The hidden periods' boxes hold nothing of the game.
   const solutionRow = () => page.evaluate(() => Array.from({ length: 6 }, (_, i) => {

@@ -178,6 +178,8 @@ public:
     bool timerEnabled() const { return timerEnabled_; }
     double redraws() const { return static_cast<double>(redraws_); }
     double descriptions() const { return static_cast<double>(descriptions_); }
+    const std::string& announcement() const { return announcement_; }
+    double announcements() const { return static_cast<double>(announcements_); }
     double plotWidth() const { return static_cast<double>(plot_.width); }
     double plotHeight() const { return static_cast<double>(plot_.height); }
 
@@ -277,6 +279,11 @@ private:
     void SetMenuChecked(MenuItem item, bool checked) override { menuChecked_[At(item)] = checked; }
     PlotSize PlotInside() const override { return plot_; }
     void DescribePlot(const std::string&) override { ++descriptions_; }
+    void Announce(const std::string& text) override
+    {
+        announcement_ = text;
+        ++announcements_;
+    }
     void RepaintPlot() override { ++redraws_; }
     void DisableTimer() override { timerEnabled_ = false; }
     void CloseForm() override { closed_ = true; }
@@ -290,6 +297,10 @@ private:
     bool closed_ = false;
     std::uint64_t redraws_ = 0;
     std::uint64_t descriptions_ = 0;
+    // The last announcement and how many there have been: the page speaks
+    // each one, the same words again included.
+    std::string announcement_;
+    std::uint64_t announcements_ = 0;
     std::optional<GameFlow> flow_;  // made anew by each load
     web::PlotPixels plotPixels_;
     std::vector<float> painted_;
@@ -374,7 +385,9 @@ enum class Event { Timer1, NewGame, ShowSolution, Exit, AddWave, RemoveWave, Hig
 
 // The flags of one control, and the game's counters and sizes.
 enum class Flag { BoxVisible, BoxEnabled, ArrowsVisible };
-enum class Number { Closed, TimerEnabled, Redraws, Descriptions, PlotWidth, PlotHeight, WaveCount, HighFidelity };
+enum class Number {
+    Closed, TimerEnabled, Redraws, Descriptions, PlotWidth, PlotHeight, WaveCount, HighFidelity, Announcements
+};
 
 // The names of the controls, by kind.
 enum class Name { Period, Up, Down };
@@ -453,6 +466,12 @@ EMSCRIPTEN_KEEPALIVE const char* kymora_game_description(const WebGame* game)
     return kymora::Answer(game->description());
 }
 
+// What the game last announced, to be spoken to the player.
+EMSCRIPTEN_KEEPALIVE const char* kymora_game_announcement(const WebGame* game)
+{
+    return kymora::Answer(game->announcement());
+}
+
 EMSCRIPTEN_KEEPALIVE double kymora_game_number(const WebGame* game, int number)
 {
     using kymora::Number;
@@ -465,6 +484,7 @@ EMSCRIPTEN_KEEPALIVE double kymora_game_number(const WebGame* game, int number)
     case Number::PlotHeight: return game->plotHeight();
     case Number::WaveCount: return static_cast<double>(game->state().waveCount);
     case Number::HighFidelity: return game->state().highFidelity;
+    case Number::Announcements: return game->announcements();
     }
     return 0.0;
 }

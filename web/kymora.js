@@ -20,6 +20,7 @@ const EVENTS = [
 const FLAG = { boxVisible: 0, boxEnabled: 1, arrowsVisible: 2 };
 const NUMBER = {
   closed: 0, timerEnabled: 1, redraws: 2, descriptions: 3, plotWidth: 4, plotHeight: 5, waveCount: 6, highFidelity: 7,
+  announcements: 8,
 };
 // The clocks the C library asks for (WASI's numbering), in milliseconds.
 const CLOCKS = [() => Date.now(), () => performance.now()];
@@ -138,6 +139,12 @@ function interfaceOf(core) {
       return core.text(x.kymora_game_description(this.game));
     }
 
+    // What the game last announced; announcements() counts them, so that
+    // the same words said again are told from none.
+    announcement() {
+      return core.text(x.kymora_game_announcement(this.game));
+    }
+
     tracePoints() {
       return core.floatArray(x.kymora_game_trace(this.game));
     }
@@ -184,7 +191,7 @@ function interfaceOf(core) {
       return this.number(NUMBER[name]) !== 0;
     };
   }
-  for (const name of ["redraws", "descriptions", "plotWidth", "plotHeight"]) {
+  for (const name of ["redraws", "descriptions", "announcements", "plotWidth", "plotHeight"]) {
     WebGame.prototype[name] = function () {
       return this.number(NUMBER[name]);
     };

@@ -28,7 +28,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop_session  # noqa: E402
-from desktop_session import DEADLINE, Failure, fail  # noqa: E402
+from desktop_session import DEADLINE, fail  # noqa: E402
 
 ESPEAK_MODULE = "/usr/lib/speech-dispatcher-modules/sd_espeak-ng"
 BROWSERS = {"chromium": "chromium", "firefox": "firefox-esr"}
@@ -203,12 +203,14 @@ class Player:
         for step in (["keydown", "Alt_L"], ["key", menu_letter], ["keyup", "Alt_L"]):
             subprocess.run(["xdotool"] + step, env=self.s.env, check=True)
         self.s.hear(offset, first_item, "Orca to present the open menu")
-        self.s.wait(lambda: self.in_focus_mode(offset), "Orca to leave browse mode in the open menu")
+        self.s.wait(self.in_focus_mode, "Orca to leave browse mode in the open menu")
         said = self.s.orca_log_size()
         self.s.key(letter)
         return self.s.hear(said, expect, "Orca to say %r after %s in the menu" % (expect, letter))
 
-    def in_focus_mode(self, offset):
+    def in_focus_mode(self):
+        """Whether Orca last said it was in focus mode (an Orca that never
+        says so is taken at its word)."""
         modes = [p for p in self.s.spoken_since(0) if p.startswith(("'Focus mode'", "'Browse mode'"))]
         return not modes or modes[-1].startswith("'Focus mode'")
 
@@ -247,10 +249,10 @@ def play(session):
         down = (player.settings[i] - periods[i]) % 16
         player.go_to(("Raise" if up <= down else "Lower") + " wave %d period" % wave)
         for _ in range(min(up, down)):
-            last = player.press(up <= down, wave)
+            player.press(up <= down, wave)
     final = spoken_between(session, player.presses[-1][0], None)
     if not any(FLAT in p for p in final):
-        fail("the last press (%s) did not leave the trace flat: %s" % (last, " | ".join(final)))
+        fail("the last press (%s) did not leave the trace flat: %s" % (player.presses[-1][1], " | ".join(final)))
     player.check_each_said_once()
     print("solved by ear in %s: %s" % (which, " | ".join(final)))
 

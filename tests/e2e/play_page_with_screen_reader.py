@@ -107,7 +107,8 @@ class PageSession(desktop_session.Session):
 
     def close(self, failed):
         super().close(failed)
-        shutil.rmtree(self.profile, ignore_errors=True)
+        if getattr(self, "profile", None):
+            shutil.rmtree(self.profile, ignore_errors=True)
 
     def quiet(self, seconds=1.5):
         """Waits until Orca has said nothing new for `seconds`."""

@@ -508,10 +508,13 @@ def described(events, mark, plot, condition):
 
 
 def announced(events, mark, text):
-    """The notification that appeared since `mark` saying `text`: what a
-    screen reader speaks wherever the focus is."""
+    """The notification that appeared since `mark` saying `text`, alone or
+    at the end of what a command said before it (an arrow press says the
+    wave's period first): what a screen reader speaks wherever the focus
+    is."""
     for e in events.since(mark):
-        if e["type"] == SHOWN and e["detail1"] and e["role"] == "notification" and e["text"] == text:
+        if e["type"] == SHOWN and e["detail1"] and e["role"] == "notification" and e["text"] \
+                and (e["text"] == text or e["text"].endswith(" " + text)):
             return e
     return None
 

@@ -62,5 +62,25 @@ inline std::string PeriodName(int i)
 inline std::string UpName(int i) { return "Raise wave " + std::to_string(i + 1) + " period"; }
 inline std::string DownName(int i) { return "Lower wave " + std::to_string(i + 1) + " period"; }
 
+// What the player hears after a command, besides the trace in words.
+// Numbers come as FormatNumber writes them, without its leading space.
+inline std::string PeriodSaid(int wave, const std::string& number)
+{
+    return "Wave " + std::to_string(wave + 1) + " period " + number + ".";
+}
+inline std::string HiddenPeriodsSaid(const std::string& numbers, int count)
+{
+    return std::string(count == 1 ? "Hidden period " : "Hidden periods ") + numbers + ".";
+}
+inline std::string NewGameSaid(int waveCount, bool tenths)
+{
+    return "New game, " + std::to_string(waveCount) + (waveCount == 1 ? " wave" : " waves") +
+           (tenths ? ", periods in tenths." : ", whole periods.");
+}
+inline constexpr const char* kWaveAddedSaid = "Wave added.";
+inline constexpr const char* kWaveRemovedSaid = "Wave removed.";
+inline constexpr const char* kTenthsOnSaid = "High Fidelity on.";
+inline constexpr const char* kTenthsOffSaid = "High Fidelity off.";
+
 }  // namespace form_text
 }  // namespace kymora

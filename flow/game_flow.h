@@ -44,9 +44,14 @@ public:
     virtual void SetMenuChecked(MenuItem item, bool checked) = 0;
 
     virtual PlotSize PlotInside() const = 0;
-    // The trace in words has changed: the plot's description becomes `text`,
-    // and it is announced to assistive technology.
+    // The trace in words has changed: the plot's description becomes `text`.
+    // A description is read when the player comes to the plot; it is not
+    // spoken by itself.
     virtual void DescribePlot(const std::string& text) = 0;
+    // Speaks `text` to assistive technology once, wherever the focus is:
+    // what a command did, in words.  Each call is one message, to be spoken
+    // even when it says what the last one said.
+    virtual void Announce(const std::string& text) = 0;
     // The plot draws the trace of the current state afresh (at its next paint).
     virtual void RepaintPlot() = 0;
 
@@ -67,6 +72,8 @@ public:
     const PuzzleState& State() const { return state_; }
     // The trace in words as last drawn; empty before the first DrawGraph.
     const std::string& Description() const { return description_; }
+    // What the last command announced; empty before the first.
+    const std::string& Announcement() const { return announcement_; }
 
     // The load sequence, with the generator seeded from the clock; the second
     // form draws new games from `draw` instead, which must yield values in
@@ -95,12 +102,19 @@ public:
 private:
     void LoadSequence();
     void NewGame();
+    void NewGameCommand();
     void WriteSetting(int index);
+    void Announce(std::string text);
+    std::string GameInWords() const;
 
     FormControls& form_;
     PuzzleState state_;
     std::function<float()> draw_;
     std::string description_;
+    std::string announcement_;
+    // Set while the game writes a setting box, whose change is then part of
+    // the command that writes it and is not announced on its own.
+    bool writing_ = false;
 };
 
 }  // namespace kymora

@@ -71,8 +71,9 @@ packages_for() {
             git
         )
         mapfile -t -O "${#list[@]}" list < <(packages_for web)
-        # the browser tests: Debian's Chromium, driven through npm packages
-        list+=(chromium)
+        # the browser tests: Debian's Chromium, driven through npm packages;
+        # Firefox ESR besides, for the page played with the screen reader
+        list+=(chromium firefox-esr)
         # npm, unless this machine's Node.js brings its own
         command -v npm >/dev/null || list+=(npm)
         ;;

@@ -247,14 +247,15 @@ PlotSize Mainform::PlotInside() const
 }
 
 // The trace in words is the plot's description, read when the player moves
-// to the plot, and each new one is announced, so that a player hears the
-// new trace right after pressing an arrow or typing, wherever the focus is.
+// to the plot.
 void Mainform::DescribePlot(const std::string& text)
 {
-    const QString description = QString::fromStdString(text);
-    Picture1->setAccessibleDescription(description);
-    traceNotice_->Announce(description);
+    Picture1->setAccessibleDescription(QString::fromStdString(text));
 }
+
+// What a command did, the new trace included, is spoken right after it,
+// wherever the focus is: the player keeps their place at the arrow.
+void Mainform::Announce(const std::string& text) { traceNotice_->Announce(QString::fromStdString(text)); }
 
 // The plot computes and paints the whole trace from the state on its next
 // paint; it keeps nothing of the last one.  Because every paint of the plot

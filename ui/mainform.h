@@ -30,7 +30,7 @@ public:
     ~Mainform() override;
 
     const PuzzleState& State() const { return flow_.State(); }
-    // Where changes of the trace are announced to screen readers.
+    // Where the game's announcements are spoken to screen readers.
     const TraceNotice* Notice() const { return traceNotice_; }
 
     // Controls, by their names on the form.
@@ -81,6 +81,7 @@ private:
     void SetMenuChecked(MenuItem item, bool checked) override;
     PlotSize PlotInside() const override;
     void DescribePlot(const std::string& text) override;
+    void Announce(const std::string& text) override;
     void RepaintPlot() override;
     void DisableTimer() override;
     void CloseForm() override;

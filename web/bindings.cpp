@@ -188,6 +188,8 @@ public:
     bool timerEnabled() const { return timerEnabled_; }
     double redraws() const { return static_cast<double>(redraws_); }
     double descriptions() const { return static_cast<double>(descriptions_); }
+    const std::string& announcement() const { return announcement_; }
+    double announcements() const { return static_cast<double>(announcements_); }
     double plotWidth() const { return static_cast<double>(plot_.width); }
     double plotHeight() const { return static_cast<double>(plot_.height); }
 
@@ -298,6 +300,11 @@ private:
     void SetMenuChecked(MenuItem item, bool checked) override { menuChecked_[At(item)] = checked; }
     PlotSize PlotInside() const override { return plot_; }
     void DescribePlot(const std::string&) override { ++descriptions_; }
+    void Announce(const std::string& text) override
+    {
+        announcement_ = text;
+        ++announcements_;
+    }
     void RepaintPlot() override { ++redraws_; }
     void DisableTimer() override { timerEnabled_ = false; }
     void CloseForm() override { closed_ = true; }
@@ -311,6 +318,10 @@ private:
     bool closed_ = false;
     std::uint64_t redraws_ = 0;
     std::uint64_t descriptions_ = 0;
+    // The last announcement and how many there have been: the page speaks
+    // each one, the same words again included.
+    std::string announcement_;
+    std::uint64_t announcements_ = 0;
     std::optional<GameFlow> flow_;  // made anew by each load
     PlotPicture picture_{PixelOrder::Rgba};
     // The game and the plot size of the last paint.
@@ -440,6 +451,7 @@ constexpr NumberEntry kNumbers[] = {
     {"plotHeight", [](const WebGame& g) { return g.plotHeight(); }},
     {"waveCount", [](const WebGame& g) { return static_cast<double>(g.state().waveCount); }},
     {"highFidelity", [](const WebGame& g) { return g.state().highFidelity ? 1.0 : 0.0; }},
+    {"announcements", [](const WebGame& g) { return g.announcements(); }},
 };
 
 // The names assistive technology gives the controls, by kind.
@@ -659,6 +671,12 @@ EMSCRIPTEN_KEEPALIVE double kymora_game_shown(const WebGame* game) { return game
 EMSCRIPTEN_KEEPALIVE const char* kymora_game_description(const WebGame* game)
 {
     return kymora::Answer(game->description());
+}
+
+// What the game last announced, to be spoken to the player.
+EMSCRIPTEN_KEEPALIVE const char* kymora_game_announcement(const WebGame* game)
+{
+    return kymora::Answer(game->announcement());
 }
 
 EMSCRIPTEN_KEEPALIVE double kymora_game_number(const WebGame* game, int number)

@@ -137,6 +137,12 @@ function interfaceOf(core) {
       return core.text(x.kymora_game_description(this.game));
     }
 
+    // What the game last announced; announcements() counts them, so that
+    // the same words said again are told from none.
+    announcement() {
+      return core.text(x.kymora_game_announcement(this.game));
+    }
+
     tracePoints() {
       return core.floatArray(x.kymora_game_trace(this.game));
     }
@@ -190,7 +196,7 @@ function interfaceOf(core) {
       return this.number(numbers[name]) !== 0;
     };
   }
-  for (const name of ["redraws", "descriptions", "plotWidth", "plotHeight"]) {
+  for (const name of ["redraws", "descriptions", "announcements", "plotWidth", "plotHeight"]) {
     WebGame.prototype[name] = function () {
       return this.number(numbers[name]);
     };

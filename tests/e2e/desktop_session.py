@@ -13,6 +13,7 @@ Every wait polls for the condition it needs until a generous deadline: the
 tests run on loaded machines and under AddressSanitizer.
 """
 
+import json
 import os
 import select
 import shutil
@@ -221,7 +222,7 @@ class Session:
         socket = os.path.join(self.env["XDG_RUNTIME_DIR"], "speech-dispatcher", "speechd.sock")
         self.wait(lambda: os.path.exists(socket), "speech-dispatcher to open its socket")
 
-    def start_screen_reader(self):
+    def start_screen_reader(self, general=None):
         """Orca with a fresh settings folder of its own (it then starts
         without asking anything), logging what it does, with each phrase it
         speaks as a SPEECH OUTPUT line.
@@ -233,10 +234,17 @@ class Session:
 
         Orca looks for other copies of itself among all processes of the
         user, and `--replace` kills them; it runs in a process namespace of
-        its own so that it sees, and ends, none but its own."""
+        its own so that it sees, and ends, none but its own.
+
+        `general` names settings of Orca's to change from their defaults."""
         self.orca_log = os.path.join(self.work, "orca-debug.log")
         settings = os.path.join(self.work, "orca-settings")
         os.makedirs(settings)
+        if general:
+            with open(os.path.join(settings, "user-settings.conf"), "w") as conf:
+                json.dump({"general": dict(general),
+                           "profiles": {"default": dict(general, profile=["Default", "default"])},
+                           "pronunciations": {}, "keybindings": {}}, conf, indent=4)
         master, terminal = os.openpty()
         tty.setraw(terminal)
         self._orca_terminal = (master, terminal)
@@ -500,10 +508,13 @@ def described(events, mark, plot, condition):
 
 
 def announced(events, mark, text):
-    """The notification that appeared since `mark` saying `text`: what a
-    screen reader speaks wherever the focus is."""
+    """The notification that appeared since `mark` saying `text`, alone or
+    at the end of what a command said before it (an arrow press says the
+    wave's period first): what a screen reader speaks wherever the focus
+    is."""
     for e in events.since(mark):
-        if e["type"] == SHOWN and e["detail1"] and e["role"] == "notification" and e["text"] == text:
+        if e["type"] == SHOWN and e["detail1"] and e["role"] == "notification" and e["text"] \
+                and (e["text"] == text or e["text"].endswith(" " + text)):
             return e
     return None
 

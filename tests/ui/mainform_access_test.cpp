@@ -54,7 +54,7 @@ TEST_F(MainformAccessTest, PlotAndControlsDescribeTheTraceAsItChanges)
 {
     const QString fresh = Description();
     EXPECT_TRUE(fresh.startsWith("The trace reaches ")) << fresh.toStdString();
-    EXPECT_EQ(Announced(), fresh);
+    EXPECT_EQ(Announced(), "New game, 3 waves, whole periods. " + fresh);
 
     // Matching one wave leaves a smaller trace; matching all of them, in any
     // order, leaves it flat.
@@ -71,8 +71,14 @@ TEST_F(MainformAccessTest, PlotAndControlsDescribeTheTraceAsItChanges)
     TypeInto(0, "1e39");
     EXPECT_EQ(Description(), "The plot shows no trace.");
 
+    // Typing says the trace alone; the menu commands say what they did.
+    EXPECT_EQ(Announced(), Description());
     form.NewGameMenu->trigger();
     EXPECT_TRUE(Description().startsWith("The trace reaches ")) << Description().toStdString();
+    EXPECT_EQ(Announced(), "New game, 3 waves, whole periods. " + Description());
+    form.ShowSolutionMenu->trigger();
+    EXPECT_EQ(Announced(), QStringLiteral("Hidden periods %1, %2, %3.")
+                               .arg(HiddenText(0).trimmed(), HiddenText(1).trimmed(), HiddenText(2).trimmed()));
 }
 
 TEST_F(MainformAccessTest, TheNoticeIsANotificationAndThePlotAChart)
@@ -81,7 +87,8 @@ TEST_F(MainformAccessTest, TheNoticeIsANotificationAndThePlotAChart)
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(notice));
     ASSERT_NE(face, nullptr);
     EXPECT_EQ(face->role(), QAccessible::Notification);
-    EXPECT_EQ(face->text(QAccessible::Name), Description());
+    EXPECT_EQ(face->text(QAccessible::Name), Announced());
+    EXPECT_TRUE(face->text(QAccessible::Name).endsWith(Description()));
     EXPECT_TRUE(notice->size().isEmpty());
     EXPECT_EQ(notice->focusPolicy(), Qt::NoFocus);
 
@@ -120,9 +127,9 @@ TEST_F(MainformAccessTest, EnterReturnAndSpacePressAFocusedArrow)
         EXPECT_EQ(form.State().periodSetting[0], expected);
         EXPECT_EQ(Box(0)->text(), QString::fromStdString(FormatNumber(expected)));
         EXPECT_EQ(draws.count(), 1);
-        // The new trace is announced (what a screen reader makes of it is
-        // tested over AT-SPI).
-        EXPECT_EQ(Announced(), Description());
+        // The new period and trace are announced (what a screen reader
+        // makes of it is tested over AT-SPI).
+        EXPECT_EQ(Announced(), QStringLiteral("Wave 1 period %1. ").arg(expected) + Description());
         changes += Description() != before ? 1 : 0;
     }
     // Settings 0 to 3 leave four different traces; their words differ too.

@@ -259,8 +259,10 @@ test("Chromium's accessibility tree names every control as the desktop does", as
       return n;
     };
     for (let i = 0; i < 12; ++i) {
-      const n = await expect(`period${i}`, 'textbox', t.period[i]);
+      // A setting box is a value control: its period is its value.
+      const n = await expect(`period${i}`, i < 6 ? 'spinbutton' : 'textbox', t.period[i]);
       if (i >= 6) assert.equal(n.props.disabled, true, `#period${i} is disabled`);
+      else assert.equal(String(n.props.valuetext).trim(), (await page.$eval(`#period${i}`, (b) => b.value)).trim(), `#period${i}'s value`);
     }
     for (let i = 0; i < 6; ++i) {
       await expect(`up${i}`, 'button', t.up[i]);
@@ -301,7 +303,7 @@ test("Chromium's accessibility tree names every control as the desktop does", as
   env.watch.check();
 });
 
-test('the live region announces each new description, and the plot is named with it', async () => {
+test('the live region says each announcement of the game once, the same words again included', async () => {
   await openGame(page, env.server.url);
   await page.evaluate(() => {
     window.announced = [];
@@ -312,23 +314,32 @@ test('the live region announces each new description, and the plot is named with
     }).observe(live, { childList: true, characterData: true, subtree: true });
   });
   const expected = [];
-  let last = await page.evaluate(() => window.kymoraTest.game.descriptions());
-  for (const id of ['up0', 'up0', 'up1', 'down2', 'up0', 'up0', 'down1']) {
-    await page.click(`#${id}`);
+  const steps = ['up0', 'up0', 'down1', 'up0', 'ShowSolutionMenu', 'ShowSolutionMenu'];
+  for (const id of steps) {
+    if (id.endsWith('Menu')) await menuCommand(page, 'GAmeMenu', id);
+    else await page.click(`#${id}`);
     await settled(page);
     const s = await page.evaluate(() => ({
-      n: window.kymoraTest.game.descriptions(),
-      text: window.kymoraTest.game.description(),
+      text: window.kymoraTest.game.announcement(),
+      description: window.kymoraTest.game.description(),
       label: document.getElementById('plot').getAttribute('aria-label'),
     }));
-    assert.ok(s.label.includes(s.text), 'the plot is named with the current description');
-    if (s.n !== last) expected.push(s.text);
-    last = s.n;
+    assert.ok(s.label.includes(s.description), 'the plot is named with the current description');
+    expected.push(s.text);
     await page.waitForFunction((n) => window.announced.length >= n, WAIT, expected.length);
   }
-  assert.ok(expected.length >= 3, 'the steps changed the description');
+  assert.match(expected[0], /^Wave 1 period 1\. The trace /);
+  assert.match(expected[2], /^Wave 2 period 15\. The trace /);
+  assert.match(expected[4], /^Hidden periods \d+, \d+, \d+\.$/);
+  assert.equal(expected[5], expected[4]);
   const announced = await page.evaluate(() => window.announced);
-  assert.deepEqual(announced, expected, 'one announcement per new description, in order');
+  assert.deepEqual(announced, expected, 'one announcement per command, in order');
+  // The setting boxes hold the periods as values.
+  const values = await page.evaluate(() => [0, 1].map((i) => {
+    const box = document.getElementById(`period${i}`);
+    return [box.getAttribute('aria-valuenow'), box.getAttribute('aria-valuetext')];
+  }));
+  assert.deepEqual(values, [['3', '3'], ['15', '15']]);
   env.watch.check();
 });
 

@@ -12,6 +12,9 @@ import { startKymora, instantiateKymora } from "./kymora.js";
 import { coreCode } from "./kymora-code.js";
 
 const byId = (id) => document.getElementById(id);
+// How long after an announcement's live region is emptied it is given the
+// words: long enough for the browser to pass on the empty region first.
+const ANNOUNCE_DELAY_MS = 100;
 
 // The page's session, for the module that imports this one: a promise that
 // resolves once the first trace is drawn, the core, the game, and a render
@@ -99,7 +102,6 @@ function buildForm(M, game) {
   const live = byId("live");
   let firstDrawn = false;
   let lastRedraws = -1;
-  let lastDescriptions = -1;
   let plot = null;
 
   // --- What the core says, shown ----------------------------------------------
@@ -108,8 +110,18 @@ function buildForm(M, game) {
   // Only what changed is written, as each write makes the browser look at
   // the page again; the page comes with the form as a new game first shows
   // it, so the first showing changes next to nothing.
-  let said = document.createElement("p");
-  live.append(said);
+
+  // Each announcement of the core is spoken once: the live region is
+  // emptied at once and given the words in a later task, so that the same
+  // words said again are a new addition to it, and only the addition is
+  // read.  A newer announcement replaces one not yet given.
+  let lastAnnouncements = -1;
+  let fillLater = 0;
+  function announce(text) {
+    window.clearTimeout(fillLater);
+    live.textContent = "";
+    fillLater = window.setTimeout(() => { live.textContent = text; }, ANNOUNCE_DELAY_MS);
+  }
 
   // The flags of WebGame.shown(), where the contract places them: a bit
   // below 30 is read from the low 30 bits, the others from the high ones.
@@ -135,8 +147,21 @@ function buildForm(M, game) {
     }
   }
 
+  // A setting box is a value control to assistive technology: its value is
+  // the wave's period, in the core's number text.
+  let settings = null;
+  function showValue(box, i) {
+    settings ??= game.state().periodSetting;
+    const now = String(settings[i]);
+    if (box.getAttribute("aria-valuenow") !== now) {
+      box.setAttribute("aria-valuenow", now);
+      box.setAttribute("aria-valuetext", M.formatNumber(settings[i]).trim());
+    }
+  }
+
   function render() {
     const focused = document.activeElement;
+    settings = null;
     const flags = game.shown();
     const low = flags % SHOWN_HIGH;
     const high = (flags - low) / SHOWN_HIGH;
@@ -150,6 +175,7 @@ function buildForm(M, game) {
         // A box the player is typing into already holds what they typed;
         // writing the same text again would move their caret.
         if (box.value !== value) box.value = value;
+        if (i < WAVES) showValue(box, i);
       }
       const enabled = on(low, high, bit.boxEnabled + i);
       if (box.disabled === enabled) box.disabled = !enabled;
@@ -179,17 +205,12 @@ function buildForm(M, game) {
     }
     const description = game.description();
     if (plotCanvas.getAttribute("aria-label") !== description) plotCanvas.setAttribute("aria-label", description);
-    const descriptions = game.descriptions();
-    if (descriptions !== lastDescriptions) {
-      lastDescriptions = descriptions;
-      if (said.textContent !== description) {
-        said.textContent = description;
-      } else {
-        // The same words said again are announced again from a fresh node.
-        const again = said.cloneNode(true);
-        live.replaceChildren(again);
-        said = again;
-      }
+    // What the core announces after a command; none for the load that
+    // builds the page, which a screen reader reads as a page.
+    const announcements = game.announcements();
+    if (announcements !== lastAnnouncements) {
+      if (lastAnnouncements >= 0) announce(game.announcement());
+      lastAnnouncements = announcements;
     }
     if (on(low, high, bit.closed)) endGame();
     else keepFocus(focused);

@@ -175,7 +175,7 @@ function buildForm(M, game) {
         // A box the player is typing into already holds what they typed;
         // writing the same text again would move their caret.
         if (box.value !== value) box.value = value;
-        if (i < WAVES) showValue(box, i);
+        if (i < contract.waves) showValue(box, i);
       }
       const enabled = on(low, high, bit.boxEnabled + i);
       if (box.disabled === enabled) box.disabled = !enabled;

@@ -1,7 +1,11 @@
 // What the browser tests and benchmarks share: a static file server for the
-// built site on 127.0.0.1, headless Chromium, and pages that fail the test
-// on any console error, page error, failed request or request that leaves
-// the server.
+// built site on 127.0.0.1, the browser engine the run is for, and pages
+// that fail the test on any console error, page error, failed request or
+// request that leaves the server.
+//
+// KYMORA_WEB_ENGINE chooses the engine: chromium (the default) and firefox
+// through puppeteer-core, webkit through WebKitWebDriver and the adapter in
+// webdriver.mjs, which gives the tests the same page API.
 import { createHash } from 'node:crypto';
 import { createServer } from 'node:http';
 import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
@@ -15,6 +19,34 @@ export const REPO = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 export const SITE = resolve(process.env.KYMORA_WEB_SITE || join(REPO, 'build-web/site'));
 export const NATIVE_BUILD = resolve(process.env.KYMORA_NATIVE_BUILD || join(REPO, 'build'));
 export const CHROMIUM = process.env.KYMORA_CHROMIUM || '/usr/bin/chromium';
+export const FIREFOX = process.env.KYMORA_FIREFOX || '/usr/bin/firefox-esr';
+export const ENGINE = process.env.KYMORA_WEB_ENGINE || 'chromium';
+if (!['chromium', 'firefox', 'webkit'].includes(ENGINE)) {
+  throw new Error(`KYMORA_WEB_ENGINE is ${ENGINE}: chromium, firefox or webkit`);
+}
+
+// What an engine's automation cannot do, with the reason; a test or a step
+// that needs one of these is skipped with the reason in that engine.
+const CANNOT = {
+  firefox: {
+    javascriptOff: 'Firefox over WebDriver BiDi cannot turn JavaScript off for a page',
+    accessibilityTree: "the browser's accessibility tree is read over the Chrome DevTools Protocol, which Firefox does not speak",
+  },
+  webkit: {
+    javascriptOff: 'WebDriver cannot turn JavaScript off for a page',
+    accessibilityTree: "the browser's accessibility tree is read over the Chrome DevTools Protocol, which WebKit does not speak",
+    beforeScripts: "classic WebDriver cannot run a script before the page's own (the page's WebAssembly taken away)",
+    touch: 'WebKitWebDriver sends no touch input',
+    fractionalScale: 'WebKitGTK scales a screen by whole numbers only',
+    offlineMode: 'WebDriver cannot take a page offline; the server drops every connection instead',
+  },
+};
+
+// The reason `ENGINE` cannot do `what` (a key of CANNOT), or false: made
+// for the `skip` option of a test.
+export function cannot(what) {
+  return CANNOT[ENGINE]?.[what] ?? false;
+}
 
 // Every wait in a test: long enough for a loaded two-core machine.
 export const WAIT = { timeout: 60_000 };
@@ -123,16 +155,62 @@ export async function startServer(root = SITE) {
   };
 }
 
-// Headless Chromium with a profile of its own, which close() removes.  Host
-// names other than 127.0.0.1 resolve to nothing, so the browser cannot
-// reach anything else even should a page try.  With `scale`, the browser's
+// The run's browser with a profile of its own, which close() removes.  Host
+// names other than 127.0.0.1 lead nowhere, so the browser cannot reach
+// anything else even should a page try.  With `scale`, the browser's
 // screen has that many device pixels to the CSS pixel, as a real screen
 // does (emulated ratios lay the page out otherwise), and pages keep the
 // window's own viewport.
 export async function launchBrowser({ scale = null } = {}) {
-  const profile = mkdtempSync(join(tmpdir(), 'kymora-chromium-'));
+  if (ENGINE === 'webkit') {
+    const { launchWebKit } = await import('./webdriver.mjs');
+    return launchWebKit({ scale, timeout: WAIT.timeout });
+  }
+  const profile = mkdtempSync(join(tmpdir(), `kymora-${ENGINE}-`));
+  const browser = ENGINE === 'firefox' ? await launchFirefox(profile, scale) : await launchChromium(profile, scale);
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    try {
+      await close();
+    } finally {
+      rmSync(profile, { recursive: true, force: true });
+    }
+  };
+  return browser;
+}
+
+// Headless Firefox ESR over WebDriver BiDi.  Everything but 127.0.0.1 goes
+// to a proxy that is not there, and the screen's ratio is the profile's.
+function launchFirefox(profile, scale) {
+  const nowhere = { host: '127.0.0.1', port: 9 };
+  return puppeteer.launch({
+    browser: 'firefox',
+    protocol: 'webDriverBiDi',
+    executablePath: FIREFOX,
+    headless: true,
+    userDataDir: profile,
+    protocolTimeout: 180_000,
+    defaultViewport: scale === null ? undefined : null,
+    args: scale === null ? [] : ['--width=1000', '--height=760'],
+    extraPrefsFirefox: {
+      'network.proxy.type': 1,
+      'network.proxy.http': nowhere.host,
+      'network.proxy.http_port': nowhere.port,
+      'network.proxy.ssl': nowhere.host,
+      'network.proxy.ssl_port': nowhere.port,
+      'network.proxy.no_proxies_on': '127.0.0.1',
+      'network.proxy.allow_hijacking_localhost': false,
+      'app.update.enabled': false,
+      'browser.safebrowsing.malware.enabled': false,
+      'browser.safebrowsing.phishing.enabled': false,
+      ...(scale === null ? {} : { 'layout.css.devPixelsPerPx': String(scale) }),
+    },
+  });
+}
+
+function launchChromium(profile, scale) {
   const screen = scale === null ? [] : [`--force-device-scale-factor=${scale}`, '--window-size=1000,760'];
-  const browser = await puppeteer.launch({
+  return puppeteer.launch({
     executablePath: CHROMIUM,
     headless: true,
     userDataDir: profile,
@@ -150,15 +228,6 @@ export async function launchBrowser({ scale = null } = {}) {
       '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1',
     ],
   });
-  const close = browser.close.bind(browser);
-  browser.close = async () => {
-    try {
-      await close();
-    } finally {
-      rmSync(profile, { recursive: true, force: true });
-    }
-  };
-  return browser;
 }
 
 // Collects every sign of trouble a page or its service worker gives:
@@ -184,7 +253,8 @@ export class Watch {
   }
 
   allowed(url) {
-    if (/^(data|blob|about|chrome-error):/.test(url)) return url.startsWith('chrome-error:') ? false : true;
+    if (/^(chrome-error:|about:neterror)/.test(url)) return false;
+    if (/^(data|blob|about):/.test(url)) return true;
     try {
       return new URL(url).origin === this.origin;
     } catch {

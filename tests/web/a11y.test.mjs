@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import {
-  menuCommand, openGame, pagePerFile, settled, snapshot, WAIT,
+  cannot, menuCommand, openGame, pagePerFile, settled, snapshot, WAIT,
 } from './harness.mjs';
 
 const require = createRequire(import.meta.url);
@@ -240,7 +240,7 @@ async function axNode(cdp, id) {
   };
 }
 
-test("Chromium's accessibility tree names every control as the desktop does", async () => {
+test("Chromium's accessibility tree names every control as the desktop does", { skip: cannot('accessibilityTree') }, async () => {
   await openGame(page, env.server.url);
   const t = await texts();
   // Every box and arrow shown: six waves and the solution row.

@@ -161,13 +161,13 @@ export async function startServer(root = SITE) {
 // screen has that many device pixels to the CSS pixel, as a real screen
 // does (emulated ratios lay the page out otherwise), and pages keep the
 // window's own viewport.
-export async function launchBrowser({ scale = null } = {}) {
-  if (ENGINE === 'webkit') {
+export async function launchBrowser({ scale = null, engine = ENGINE } = {}) {
+  if (engine === 'webkit') {
     const { launchWebKit } = await import('./webdriver.mjs');
     return launchWebKit({ scale, timeout: WAIT.timeout });
   }
-  const profile = mkdtempSync(join(tmpdir(), `kymora-${ENGINE}-`));
-  const browser = ENGINE === 'firefox' ? await launchFirefox(profile, scale) : await launchChromium(profile, scale);
+  const profile = mkdtempSync(join(tmpdir(), `kymora-${engine}-`));
+  const browser = engine === 'firefox' ? await launchFirefox(profile, scale) : await launchChromium(profile, scale);
   const close = browser.close.bind(browser);
   browser.close = async () => {
     try {
@@ -344,9 +344,9 @@ export function pagePerFile(take) {
   });
 }
 
-export async function setUp({ root = SITE, scale = null } = {}) {
+export async function setUp({ root = SITE, scale = null, engine = ENGINE } = {}) {
   const server = await startServer(root);
-  const browser = await launchBrowser({ scale });
+  const browser = await launchBrowser({ scale, engine });
   const watch = new Watch(server.origin).browser(browser);
   return {
     server,
@@ -356,7 +356,7 @@ export async function setUp({ root = SITE, scale = null } = {}) {
     // workers), watched.
     async newPage({ context = null, viewport = scale === null ? { width: 1000, height: 760, deviceScaleFactor: 1 } : null } = {}) {
       const ctx = context ?? (await browser.createBrowserContext());
-      const page = await ctx.newPage();
+      const page = adapt(await ctx.newPage(), engine);
       watch.page(page);
       page.setDefaultTimeout(WAIT.timeout);
       if (viewport) await page.setViewport(viewport);
@@ -372,10 +372,24 @@ export async function setUp({ root = SITE, scale = null } = {}) {
   };
 }
 
+// Puppeteer's page API as the tests use it, where an engine's automation
+// falls short of it: WebDriver BiDi sends one character at a time, so a
+// longer insertion (a paste, an input method's text) is made in the page.
+function adapt(page, engine) {
+  if (engine !== 'firefox') return page;
+  const keyboard = page.keyboard;
+  const one = keyboard.sendCharacter.bind(keyboard);
+  keyboard.sendCharacter = (text) => ([...text].length === 1 ? one(text) : page.evaluate((t) => {
+    if (!document.execCommand('insertText', false, t)) throw new Error('the focused element took no text');
+  }, text));
+  return page;
+}
+
 // Opens the game and waits until its first trace is drawn.  With `seed`,
 // reloads the game with that deterministic draw and waits for the page to
 // show it.
 export async function openGame(page, url, { seed = null } = {}) {
+  if (ENGINE === 'firefox') await page.bringToFront();
   await page.goto(url, { waitUntil: 'load', timeout: WAIT.timeout });
   await page.waitForFunction(() => window.kymoraTest !== undefined, WAIT);
   await page.evaluate(() => window.kymoraTest.ready);
@@ -478,6 +492,9 @@ function installProbe() {
 // Resolves once the page has drawn and shown everything the core has done:
 // two animation frames after the core's redraw counter stopped moving.
 export async function settled(page) {
+  // Firefox runs no animation frames in a tab behind another, and a page
+  // another has been opened and closed over may be left behind.
+  if (ENGINE === 'firefox') await page.bringToFront();
   await page.waitForFunction(
     () =>
       new Promise((ok) =>

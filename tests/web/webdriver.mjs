@@ -12,13 +12,26 @@
 // and console.error calls, which the page's listeners hear as puppeteer's
 // 'console' and 'pageerror' events.
 import { spawn } from 'node:child_process';
+import { existsSync, readdirSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { deflateSync } from 'node:zlib';
 import { decodePng } from './png.mjs';
 
 const DRIVER = process.env.KYMORA_WEBKIT_DRIVER || '/usr/bin/WebKitWebDriver';
-const MINIBROWSER = process.env.KYMORA_MINIBROWSER || '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+const MINIBROWSER = process.env.KYMORA_MINIBROWSER || findMiniBrowser();
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
+
+// MiniBrowser comes with the WebKitGTK library, in its folder under the
+// machine's multiarch library folder.
+function findMiniBrowser() {
+  for (const arch of readdirSync('/usr/lib')) {
+    for (const api of ['webkit2gtk-4.1', 'webkitgtk-6.0']) {
+      const path = `/usr/lib/${arch}/${api}/MiniBrowser`;
+      if (existsSync(path)) return path;
+    }
+  }
+  throw new Error('no MiniBrowser under /usr/lib/*/webkit2gtk-4.1: apt-get install webkit2gtk-driver');
+}
 
 const pause = (ms) => new Promise((ok) => setTimeout(ok, ms));
 

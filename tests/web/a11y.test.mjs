@@ -332,7 +332,7 @@ test('the live region announces each new description, and the plot is named with
   env.watch.check();
 });
 
-test('the focus is always visible', async () => {
+test('the focus is always visible', async (t) => {
   await openGame(page, env.server.url);
   const ring = () => page.evaluate(() => {
     const e = document.activeElement;
@@ -362,11 +362,13 @@ test('the focus is always visible', async () => {
   await page.keyboard.press('ArrowDown');
   assert.deepEqual(await ring(), { id: 'RemoveWaveMenu', shown: true });
   await page.keyboard.press('Escape');
-  await menuCommand(page, 'HelpMenu', 'AboutMenu');
-  await page.waitForFunction(() => document.getElementById('AboutKymora').open, WAIT);
-  await page.keyboard.press('Tab');
-  const inBox = await ring();
-  assert.equal(inBox.shown, true, `${inBox.id} in the About box shows the focus`);
-  await page.keyboard.press('Escape');
+  await t.test('in the About box', { skip: cannot('tabInDialog') }, async () => {
+    await menuCommand(page, 'HelpMenu', 'AboutMenu');
+    await page.waitForFunction(() => document.getElementById('AboutKymora').open, WAIT);
+    await page.keyboard.press('Tab');
+    const inBox = await ring();
+    assert.equal(inBox.shown, true, `${inBox.id} in the About box shows the focus`);
+    await page.keyboard.press('Escape');
+  });
   env.watch.check();
 });

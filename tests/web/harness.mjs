@@ -31,6 +31,7 @@ const CANNOT = {
   firefox: {
     javascriptOff: 'Firefox over WebDriver BiDi cannot turn JavaScript off for a page',
     accessibilityTree: "the browser's accessibility tree is read over the Chrome DevTools Protocol, which Firefox does not speak",
+    tabInDialog: "Tab from the About box's one control takes the focus into Firefox's toolbar, where WebDriver BiDi cannot follow it",
   },
   webkit: {
     javascriptOff: 'WebDriver cannot turn JavaScript off for a page',
@@ -373,11 +374,24 @@ export async function setUp({ root = SITE, scale = null, engine = ENGINE } = {})
 }
 
 // Puppeteer's page API as the tests use it, where an engine's automation
-// falls short of it: WebDriver BiDi sends one character at a time, so a
-// longer insertion (a paste, an input method's text) is made in the page.
+// falls short of it.  In Firefox: WebDriver BiDi sends one character at a
+// time, so a longer insertion (a paste, an input method's text) is made in
+// the page; and Tab past the page's last control takes the focus into the
+// browser's own toolbar, where the automation cannot follow it; a player's
+// next Tab comes back to the page, and here the page is given the focus
+// back at once (a tab opened and closed over it is the only way BiDi has).
 function adapt(page, engine) {
   if (engine !== 'firefox') return page;
   const keyboard = page.keyboard;
+  const press = keyboard.press.bind(keyboard);
+  keyboard.press = async (key, options) => {
+    await press(key, options);
+    if (key === 'Tab' && !(await page.evaluate(() => document.hasFocus()))) {
+      const other = await page.browserContext().newPage();
+      await other.close();
+      await page.bringToFront();
+    }
+  };
   const one = keyboard.sendCharacter.bind(keyboard);
   keyboard.sendCharacter = (text) => ([...text].length === 1 ? one(text) : page.evaluate((t) => {
     if (!document.execCommand('insertText', false, t)) throw new Error('the focused element took no text');

@@ -39,7 +39,7 @@ const CANNOT = {
     beforeScripts: "classic WebDriver cannot run a script before the page's own (the page's WebAssembly taken away)",
     touch: 'WebKitWebDriver sends no touch input',
     fractionalScale: 'WebKitGTK scales a screen by whole numbers only',
-    offlineMode: 'WebDriver cannot take a page offline; the server drops every connection instead',
+    megabyteBox: "WebKit's text fields hold at most 524,288 characters, so a megabyte cannot be put into a box",
   },
 };
 

@@ -178,16 +178,41 @@ class Session {
 
 const isElement = (v) => v && typeof v === 'object' && ELEMENT in v;
 
+// JSON has no infinities, NaN or -0, which puppeteer carries both ways:
+// they travel as tagged texts, in arrays and plain objects at any depth.
+const PACKING = `
+  const pack = (v) => {
+    if (typeof v === 'number') {
+      return Number.isFinite(v) && !Object.is(v, -0) ? v : { kymoraNumber: Object.is(v, -0) ? '-0' : String(v) };
+    }
+    if (Array.isArray(v)) return v.map(pack);
+    if (v && typeof v === 'object' && Object.getPrototypeOf(v) === Object.prototype) {
+      return Object.fromEntries(Object.entries(v).map(([k, x]) => [k, pack(x)]));
+    }
+    return v;
+  };
+  const unpack = (v) => {
+    if (v && typeof v === 'object' && typeof v.kymoraNumber === 'string') return Number(v.kymoraNumber);
+    if (Array.isArray(v)) return v.map(unpack);
+    if (v && typeof v === 'object' && Object.getPrototypeOf(v) === Object.prototype) {
+      return Object.fromEntries(Object.entries(v).map(([k, x]) => [k, unpack(x)]));
+    }
+    return v;
+  };
+`;
+const { pack, unpack } = new Function(`${PACKING}; return { pack, unpack };`)();
+
 // A function or an expression, called in the page with arguments that may
 // include elements; resolves to what it returns, elements as handles.
 function scriptFor(fn, argCount) {
   // A string is a script, run as the page's own scripts are.
   const body = typeof fn === 'function' ? `(${fn.toString()})` : `(() => (0, eval)(${JSON.stringify(fn)}))`;
   return `${COLLECT}
-    const args = Array.prototype.slice.call(arguments, 0, ${argCount});
+    ${PACKING}
+    const args = Array.prototype.slice.call(arguments, 0, ${argCount}).map(unpack);
     const done = arguments[${argCount}];
     Promise.resolve().then(() => ${body}(...args)).then(
-      (value) => done({ value: value === undefined ? null : value, trouble: trouble.splice(0), href: location.href }),
+      (value) => done({ value: pack(value === undefined ? null : value), trouble: trouble.splice(0), href: location.href }),
       (e) => done({ failure: String(e && e.stack || e), trouble: trouble.splice(0), href: location.href }));`;
 }
 
@@ -293,7 +318,7 @@ export class Page {
   }
 
   async evaluate(fn, ...args) {
-    const wire = args.map((a) => (a instanceof ElementHandle ? a.ref : a));
+    const wire = args.map((a) => (a instanceof ElementHandle ? a.ref : pack(a)));
     const r = await this.send('POST', '/execute/async', { script: scriptFor(fn, wire.length), args: wire });
     this.knownUrl = r.href;
     for (const t of r.trouble ?? []) {
@@ -309,7 +334,7 @@ export class Page {
       if (Array.isArray(v)) return v.map(handles);
       return v;
     };
-    return handles(r.value);
+    return handles(unpack(r.value));
   }
 
   async evaluateHandle(fn, ...args) {

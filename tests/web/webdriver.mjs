@@ -35,6 +35,18 @@ function findMiniBrowser() {
 
 const pause = (ms) => new Promise((ok) => setTimeout(ok, ms));
 
+// The X servers and drivers started here, ended with the test process
+// however it ends.
+const children = new Set();
+process.on('exit', () => {
+  for (const child of children) child.kill();
+});
+function track(child) {
+  children.add(child);
+  child.once('exit', () => children.delete(child));
+  return child;
+}
+
 // WebDriver's codes for the keys puppeteer names.
 const KEYS = {
   Backspace: '\uE003', Tab: '\uE004', Enter: '\uE007', Shift: '\uE008', Control: '\uE009', Alt: '\uE00A',
@@ -75,9 +87,9 @@ async function freePort() {
 
 // A private X server on a free display, for MiniBrowser's windows.
 async function startXvfb() {
-  const x = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1200x24', '-nolisten', 'tcp'], {
+  const x = track(spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1200x24', '-nolisten', 'tcp'], {
     stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
-  });
+  }));
   let errors = '';
   x.stderr.on('data', (d) => { errors += d; });
   const display = await new Promise((ok, fail) => {
@@ -97,7 +109,7 @@ class Session {
     const env = { ...process.env, DISPLAY: display };
     delete env.WAYLAND_DISPLAY;
     if (scale !== null) env.GDK_SCALE = String(scale);
-    const driver = spawn(DRIVER, [`--port=${port}`, '--host=127.0.0.1'], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+    const driver = track(spawn(DRIVER, [`--port=${port}`, '--host=127.0.0.1'], { env, stdio: ['ignore', 'ignore', 'pipe'] }));
     let log = '';
     driver.stderr.on('data', (d) => { log = (log + d).slice(-4000); });
     const base = `http://127.0.0.1:${port}`;

@@ -36,8 +36,8 @@ const CANNOT = {
   webkit: {
     javascriptOff: 'WebDriver cannot turn JavaScript off for a page',
     accessibilityTree: "the browser's accessibility tree is read over the Chrome DevTools Protocol, which WebKit does not speak",
-    beforeScripts: "classic WebDriver cannot run a script before the page's own (the page's WebAssembly taken away)",
-    touch: 'WebKitWebDriver sends no touch input',
+    beforeScripts: "classic WebDriver cannot run a script before the page's own, as changing the browser's WebAssembly needs",
+    touch: "WebKitGTK's automation cannot make a page a touch screen's (a coarse pointer, a phone's device scale)",
     fractionalScale: 'WebKitGTK scales a screen by whole numbers only',
     megabyteBox: "WebKit's text fields hold at most 524,288 characters, so a megabyte cannot be put into a box",
   },

@@ -428,8 +428,14 @@ export class Page {
   }
 
   // The window's inside made `width` × `height` CSS pixels: the window is
-  // resized by what its frame and toolbar take.
-  async setViewport({ width, height }) {
+  // resized by what its frame and toolbar take.  The screen's ratio is the
+  // browser's, set at its launch, and there is no touch screen to emulate.
+  async setViewport({ width, height, deviceScaleFactor = null, isMobile = false, hasTouch = false }) {
+    const ratio = this.context.browser.options.scale ?? 1;
+    if ((deviceScaleFactor !== null && deviceScaleFactor !== ratio) || isMobile || hasTouch) {
+      throw new Error(`WebKitGTK cannot emulate a screen of ratio ${deviceScaleFactor}${hasTouch ? ' with touch' : ''} ` +
+        `in a browser of ratio ${ratio}`);
+    }
     const deadline = Date.now() + this.timeout;
     for (;;) {
       const inner = await this.evaluate(() => [innerWidth, innerHeight]);

@@ -13,7 +13,9 @@
 #                          prints how long each phase took
 #
 # KYMORA_NESTED=1 (set by scripts/fresh_root_suite.sh) leaves out the sanitizer
-# and fuzzing phases and the fresh roots' suites.
+# and fuzzing phases and the fresh roots' suites, and plays the browser tests
+# in Chromium alone.  KYMORA_WEB_ENGINES (chromium,firefox,webkit) chooses
+# the browser engines otherwise.
 # Package names that differ between releases are chosen by /etc/os-release.
 set -euo pipefail
 
@@ -72,8 +74,12 @@ packages_for() {
         )
         mapfile -t -O "${#list[@]}" list < <(packages_for web)
         # the browser tests: Debian's Chromium, driven through npm packages;
-        # Firefox ESR besides, for the page played with the screen reader
+        # Firefox ESR, for the page played with the screen reader and, but in
+        # the nested runs on fresh roots (Chromium alone there), for the
+        # browser suite, with WebKitGTK's WebDriver (MiniBrowser comes with
+        # its library)
         list+=(chromium firefox-esr)
+        [ -n "${KYMORA_NESTED:-}" ] || list+=(webkit2gtk-driver)
         # npm, unless this machine's Node.js brings its own
         command -v npm >/dev/null || list+=(npm)
         ;;
@@ -120,10 +126,15 @@ sanitized_tests() {
 
 # The web build and its tests: the site built with emscripten, the module
 # against the desktop's number text, and the page played in headless
-# Chromium (puppeteer-core and axe-core, pinned in package-lock.json).
+# Chromium and Firefox (puppeteer-core and axe-core, pinned in
+# package-lock.json) and in WebKitGTK; on fresh roots in Chromium alone.
 web_tests() {
     (cd "$root" && npm ci --no-audit --no-fund --ignore-scripts)
-    "$root/scripts/web.sh" test
+    if [ -n "${KYMORA_NESTED:-}" ]; then
+        KYMORA_WEB_ENGINES=${KYMORA_WEB_ENGINES:-chromium} "$root/scripts/web.sh" test
+    else
+        "$root/scripts/web.sh" test
+    fi
 }
 
 # Each fuzzer for a short, seeded, bounded run from the seed corpus; what

@@ -1,5 +1,5 @@
-// The web build's performance figures, each a ratio against a baseline
-// measured in the same headless Chromium run:
+// The web build's performance figures in headless Chromium and Firefox, each
+// a ratio against a baseline measured in the same run of the same browser:
 //   - load: navigation to the first drawn trace, over loading the same page
 //     without the game (index.html with its scripts taken out) up to its
 //     load event and its first layout;
@@ -13,12 +13,16 @@
 //
 //   node bench/web/bench.mjs        (KYMORA_WEB_SITE: the tests' site,
 //                                    KYMORA_PRODUCTION_SITE: the site players get,
-//                                    KYMORA_BENCH_RUNS: page loads per side)
+//                                    KYMORA_BENCH_RUNS: page loads per side,
+//                                    KYMORA_BENCH_ENGINES: chromium,firefox)
 //
 // Prints the medians and ratios; exits 1 when a target is missed.
 import { PRODUCTION_SITE, setUp, site, WAIT } from '../../tests/web/harness.mjs';
 
-const TARGETS = { load: 1.5, redraw: 1.2, bytes: 250_000 };
+const TARGETS = {
+  chromium: { load: 1.5, redraw: 1.2, bytes: 250_000 },
+  firefox: { load: 1.5, bytes: 250_000 },
+};
 const LOADS = Number(process.env.KYMORA_BENCH_RUNS ?? 15);
 // Samples of the redraw, each a run of RUN presses or drawings.
 const SAMPLES = 40;
@@ -202,46 +206,63 @@ async function firstVisitBytes(env) {
   return { total, sent, files, requests: requests.length };
 }
 
-let missed = false;
-const sizeEnv = await setUp({ root: PRODUCTION_SITE });
-let size;
-try {
-  size = await firstVisitBytes(sizeEnv);
-  sizeEnv.watch.check();
-} finally {
-  await sizeEnv.tearDown();
-}
-const env = await setUp();
-try {
-  const report = (name, value, target, text) => {
-    const ok = value <= target;
-    missed ||= !ok;
-    console.log(`${name}: ${text} ${ok ? 'ok' : 'MISSED'} (target <= ${target})`);
-  };
+// Each engine's figures against its own baselines.  The redraw is a target
+// in Chromium; in Firefox it is printed for the record.
+async function benchmark(engine, targets) {
+  console.log(`\n${engine}:`);
+  const env = await setUp({ engine });
+  let missed = false;
+  try {
+    const report = (name, value, target, text) => {
+      if (target === undefined) {
+        console.log(`${name}: ${text} (for the record)`);
+        return;
+      }
+      const ok = value <= target;
+      missed ||= !ok;
+      console.log(`${name}: ${text} ${ok ? 'ok' : 'MISSED'} (target <= ${target})`);
+    };
 
-  console.log(`first visit: ${size.requests} requests, ${size.sent} bytes sent in all (the service worker's ` +
-    'copies revalidated); the files, each once:');
-  for (const [path, bytes] of [...size.files.entries()].sort((a, b) => b[1] - a[1])) {
-    console.log(`  ${String(bytes).padStart(8)}  ${path}`);
+    const sizeEnv = await setUp({ root: PRODUCTION_SITE, engine });
+    let size;
+    try {
+      size = await firstVisitBytes(sizeEnv);
+      sizeEnv.watch.check();
+    } finally {
+      await sizeEnv.tearDown();
+    }
+    console.log(`first visit: ${size.requests} requests, ${size.sent} bytes sent in all (the service worker's ` +
+      'copies revalidated); the files, each once:');
+    for (const [path, bytes] of [...size.files.entries()].sort((a, b) => b[1] - a[1])) {
+      console.log(`  ${String(bytes).padStart(8)}  ${path}`);
+    }
+    report('first visit size', size.total, targets.bytes, `${size.total} bytes (${(size.total / 1000).toFixed(1)} kB)`);
+
+    const load = await loadTimes(env);
+    const game = median(load.game);
+    const plain = median(load.plain);
+    const loadRatio = game / plain;
+    report('load ratio', Number(loadRatio.toFixed(3)), targets.load,
+      `navigation to first trace ${ms(game)} / page without the game ${ms(plain)} = ${loadRatio.toFixed(2)}`);
+    console.log(`  (the middle half of ${LOADS} loads each: the game ${middleHalf(load.game)}, ` +
+      `the page without it ${middleHalf(load.plain)})`);
+
+    const redraw = await redrawTimes(env);
+    const redrawRatio = redraw.press / redraw.lines;
+    report('redraw ratio', Number(redrawRatio.toFixed(3)), targets.redraw,
+      `arrow press ${ms(redraw.press)} / 500 plain lines ${ms(redraw.lines)} = ${redrawRatio.toFixed(2)}`);
+    console.log(`  (an arrow press with the layout of the page that follows it: ${ms(redraw.laidOut)})`);
+    env.watch.check();
+  } finally {
+    await env.tearDown();
   }
-  report('first visit size', size.total, TARGETS.bytes, `${size.total} bytes (${(size.total / 1000).toFixed(1)} kB)`);
-
-  const load = await loadTimes(env);
-  const game = median(load.game);
-  const plain = median(load.plain);
-  const loadRatio = game / plain;
-  report('load ratio', Number(loadRatio.toFixed(3)), TARGETS.load,
-    `navigation to first trace ${ms(game)} / page without the game ${ms(plain)} = ${loadRatio.toFixed(2)}`);
-  console.log(`  (the middle half of ${LOADS} loads each: the game ${middleHalf(load.game)}, ` +
-    `the page without it ${middleHalf(load.plain)})`);
-
-  const redraw = await redrawTimes(env);
-  const redrawRatio = redraw.press / redraw.lines;
-  report('redraw ratio', Number(redrawRatio.toFixed(3)), TARGETS.redraw,
-    `arrow press ${ms(redraw.press)} / 500 plain lines ${ms(redraw.lines)} = ${redrawRatio.toFixed(2)}`);
-  console.log(`  (an arrow press with the layout of the page that follows it: ${ms(redraw.laidOut)})`);
-  env.watch.check();
-} finally {
-  await env.tearDown();
+  return !missed;
 }
-process.exitCode = missed ? 1 : 0;
+
+const ENGINES = (process.env.KYMORA_BENCH_ENGINES ?? Object.keys(TARGETS).join(',')).split(',').filter(Boolean);
+let met = true;
+for (const engine of ENGINES) {
+  if (!TARGETS[engine]) throw new Error(`KYMORA_BENCH_ENGINES: no targets for ${engine} (${Object.keys(TARGETS).join(', ')})`);
+  met = (await benchmark(engine, TARGETS[engine])) && met;
+}
+process.exitCode = met ? 0 : 1;

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import {
-  menuCommand, openGame, pagePerFile, settled, snapshot, WAIT,
+  cannot, menuCommand, openGame, pagePerFile, settled, snapshot, WAIT,
 } from './harness.mjs';
 
 const require = createRequire(import.meta.url);
@@ -240,7 +240,7 @@ async function axNode(cdp, id) {
   };
 }
 
-test("Chromium's accessibility tree names every control as the desktop does", async () => {
+test("Chromium's accessibility tree names every control as the desktop does", { skip: cannot('accessibilityTree') }, async () => {
   await openGame(page, env.server.url);
   const t = await texts();
   // Every box and arrow shown: six waves and the solution row.
@@ -343,7 +343,7 @@ test('the live region says each announcement of the game once, the same words ag
   env.watch.check();
 });
 
-test('the focus is always visible', async () => {
+test('the focus is always visible', async (t) => {
   await openGame(page, env.server.url);
   const ring = () => page.evaluate(() => {
     const e = document.activeElement;
@@ -373,12 +373,14 @@ test('the focus is always visible', async () => {
   await page.keyboard.press('ArrowDown');
   assert.deepEqual(await ring(), { id: 'RemoveWaveMenu', shown: true });
   await page.keyboard.press('Escape');
-  await menuCommand(page, 'HelpMenu', 'AboutMenu');
-  await page.waitForFunction(() => document.getElementById('AboutKymora').open, WAIT);
-  await page.keyboard.press('Tab');
-  const inBox = await ring();
-  assert.equal(inBox.shown, true, `${inBox.id} in the About box shows the focus`);
-  await page.keyboard.press('Escape');
+  await t.test('in the About box', { skip: cannot('tabInDialog') }, async () => {
+    await menuCommand(page, 'HelpMenu', 'AboutMenu');
+    await page.waitForFunction(() => document.getElementById('AboutKymora').open, WAIT);
+    await page.keyboard.press('Tab');
+    const inBox = await ring();
+    assert.equal(inBox.shown, true, `${inBox.id} in the About box shows the focus`);
+    await page.keyboard.press('Escape');
+  });
   env.watch.check();
 });
 

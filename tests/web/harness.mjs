@@ -1,7 +1,11 @@
 // What the browser tests and benchmarks share: a static file server for the
-// built site on 127.0.0.1, headless Chromium, and pages that fail the test
-// on any console error, page error, failed request or request that leaves
-// the server.
+// built site on 127.0.0.1, the browser engine the run is for, and pages
+// that fail the test on any console error, page error, failed request or
+// request that leaves the server.
+//
+// KYMORA_WEB_ENGINE chooses the engine: chromium (the default) and firefox
+// through puppeteer-core, webkit through WebKitWebDriver and the adapter in
+// webdriver.mjs, which gives the tests the same page API.
 import { createHash } from 'node:crypto';
 import { createServer } from 'node:http';
 import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
@@ -19,6 +23,35 @@ export const SITE = resolve(process.env.KYMORA_WEB_SITE || join(REPO, 'build-web
 export const PRODUCTION_SITE = resolve(process.env.KYMORA_PRODUCTION_SITE || join(REPO, 'build-web/site'));
 export const NATIVE_BUILD = resolve(process.env.KYMORA_NATIVE_BUILD || join(REPO, 'build'));
 export const CHROMIUM = process.env.KYMORA_CHROMIUM || '/usr/bin/chromium';
+export const FIREFOX = process.env.KYMORA_FIREFOX || '/usr/bin/firefox-esr';
+export const ENGINE = process.env.KYMORA_WEB_ENGINE || 'chromium';
+if (!['chromium', 'firefox', 'webkit'].includes(ENGINE)) {
+  throw new Error(`KYMORA_WEB_ENGINE is ${ENGINE}: chromium, firefox or webkit`);
+}
+
+// What an engine's automation cannot do, with the reason; a test or a step
+// that needs one of these is skipped with the reason in that engine.
+const CANNOT = {
+  firefox: {
+    javascriptOff: 'Firefox over WebDriver BiDi cannot turn JavaScript off for a page',
+    accessibilityTree: "the browser's accessibility tree is read over the Chrome DevTools Protocol, which Firefox does not speak",
+    tabInDialog: "Tab from the About box's one control takes the focus into Firefox's toolbar, where WebDriver BiDi cannot follow it",
+  },
+  webkit: {
+    javascriptOff: 'WebDriver cannot turn JavaScript off for a page',
+    accessibilityTree: "the browser's accessibility tree is read over the Chrome DevTools Protocol, which WebKit does not speak",
+    beforeScripts: "classic WebDriver cannot run a script before the page's own, as changing the browser's WebAssembly needs",
+    touch: "WebKitGTK's automation cannot make a page a touch screen's (a coarse pointer, a phone's device scale)",
+    fractionalScale: 'WebKitGTK scales a screen by whole numbers only',
+    megabyteBox: "WebKit's text fields hold at most 524,288 characters, so a megabyte cannot be put into a box",
+  },
+};
+
+// The reason `ENGINE` cannot do `what` (a key of CANNOT), or false: made
+// for the `skip` option of a test.
+export function cannot(what) {
+  return CANNOT[ENGINE]?.[what] ?? false;
+}
 
 // Every wait in a test: long enough for a loaded two-core machine.
 export const WAIT = { timeout: 60_000 };
@@ -144,16 +177,62 @@ export async function startServer(root = SITE) {
   };
 }
 
-// Headless Chromium with a profile of its own, which close() removes.  Host
-// names other than 127.0.0.1 resolve to nothing, so the browser cannot
-// reach anything else even should a page try.  With `scale`, the browser's
+// The run's browser with a profile of its own, which close() removes.  Host
+// names other than 127.0.0.1 lead nowhere, so the browser cannot reach
+// anything else even should a page try.  With `scale`, the browser's
 // screen has that many device pixels to the CSS pixel, as a real screen
 // does (emulated ratios lay the page out otherwise), and pages keep the
 // window's own viewport.
-export async function launchBrowser({ scale = null } = {}) {
-  const profile = mkdtempSync(join(tmpdir(), 'kymora-chromium-'));
+export async function launchBrowser({ scale = null, engine = ENGINE } = {}) {
+  if (engine === 'webkit') {
+    const { launchWebKit } = await import('./webdriver.mjs');
+    return launchWebKit({ scale, timeout: WAIT.timeout });
+  }
+  const profile = mkdtempSync(join(tmpdir(), `kymora-${engine}-`));
+  const browser = engine === 'firefox' ? await launchFirefox(profile, scale) : await launchChromium(profile, scale);
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    try {
+      await close();
+    } finally {
+      rmSync(profile, { recursive: true, force: true });
+    }
+  };
+  return browser;
+}
+
+// Headless Firefox ESR over WebDriver BiDi.  Everything but 127.0.0.1 goes
+// to a proxy that is not there, and the screen's ratio is the profile's.
+function launchFirefox(profile, scale) {
+  const nowhere = { host: '127.0.0.1', port: 9 };
+  return puppeteer.launch({
+    browser: 'firefox',
+    protocol: 'webDriverBiDi',
+    executablePath: FIREFOX,
+    headless: true,
+    userDataDir: profile,
+    protocolTimeout: 180_000,
+    defaultViewport: scale === null ? undefined : null,
+    args: scale === null ? [] : ['--width=1000', '--height=760'],
+    extraPrefsFirefox: {
+      'network.proxy.type': 1,
+      'network.proxy.http': nowhere.host,
+      'network.proxy.http_port': nowhere.port,
+      'network.proxy.ssl': nowhere.host,
+      'network.proxy.ssl_port': nowhere.port,
+      'network.proxy.no_proxies_on': '127.0.0.1',
+      'network.proxy.allow_hijacking_localhost': false,
+      'app.update.enabled': false,
+      'browser.safebrowsing.malware.enabled': false,
+      'browser.safebrowsing.phishing.enabled': false,
+      ...(scale === null ? {} : { 'layout.css.devPixelsPerPx': String(scale) }),
+    },
+  });
+}
+
+function launchChromium(profile, scale) {
   const screen = scale === null ? [] : [`--force-device-scale-factor=${scale}`, '--window-size=1000,760'];
-  const browser = await puppeteer.launch({
+  return puppeteer.launch({
     executablePath: CHROMIUM,
     headless: true,
     userDataDir: profile,
@@ -171,15 +250,6 @@ export async function launchBrowser({ scale = null } = {}) {
       '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1',
     ],
   });
-  const close = browser.close.bind(browser);
-  browser.close = async () => {
-    try {
-      await close();
-    } finally {
-      rmSync(profile, { recursive: true, force: true });
-    }
-  };
-  return browser;
 }
 
 // Collects every sign of trouble a page or its service worker gives:
@@ -205,7 +275,8 @@ export class Watch {
   }
 
   allowed(url) {
-    if (/^(data|blob|about|chrome-error):/.test(url)) return url.startsWith('chrome-error:') ? false : true;
+    if (/^(chrome-error:|about:neterror)/.test(url)) return false;
+    if (/^(data|blob|about):/.test(url)) return true;
     try {
       return new URL(url).origin === this.origin;
     } catch {
@@ -295,9 +366,9 @@ export function pagePerFile(take) {
   });
 }
 
-export async function setUp({ root = SITE, scale = null } = {}) {
+export async function setUp({ root = SITE, scale = null, engine = ENGINE } = {}) {
   const server = await startServer(root);
-  const browser = await launchBrowser({ scale });
+  const browser = await launchBrowser({ scale, engine });
   const watch = new Watch(server.origin).browser(browser);
   return {
     server,
@@ -307,7 +378,7 @@ export async function setUp({ root = SITE, scale = null } = {}) {
     // workers), watched.
     async newPage({ context = null, viewport = scale === null ? { width: 1000, height: 760, deviceScaleFactor: 1 } : null } = {}) {
       const ctx = context ?? (await browser.createBrowserContext());
-      const page = await ctx.newPage();
+      const page = adapt(await ctx.newPage(), engine);
       watch.page(page);
       page.setDefaultTimeout(WAIT.timeout);
       if (viewport) await page.setViewport(viewport);
@@ -323,10 +394,37 @@ export async function setUp({ root = SITE, scale = null } = {}) {
   };
 }
 
+// Puppeteer's page API as the tests use it, where an engine's automation
+// falls short of it.  In Firefox: WebDriver BiDi sends one character at a
+// time, so a longer insertion (a paste, an input method's text) is made in
+// the page; and Tab past the page's last control takes the focus into the
+// browser's own toolbar, where the automation cannot follow it; a player's
+// next Tab comes back to the page, and here the page is given the focus
+// back at once (a tab opened and closed over it is the only way BiDi has).
+function adapt(page, engine) {
+  if (engine !== 'firefox') return page;
+  const keyboard = page.keyboard;
+  const press = keyboard.press.bind(keyboard);
+  keyboard.press = async (key, options) => {
+    await press(key, options);
+    if (key === 'Tab' && !(await page.evaluate(() => document.hasFocus()))) {
+      const other = await page.browserContext().newPage();
+      await other.close();
+      await page.bringToFront();
+    }
+  };
+  const one = keyboard.sendCharacter.bind(keyboard);
+  keyboard.sendCharacter = (text) => ([...text].length === 1 ? one(text) : page.evaluate((t) => {
+    if (!document.execCommand('insertText', false, t)) throw new Error('the focused element took no text');
+  }, text));
+  return page;
+}
+
 // Opens the game and waits until its first trace is drawn.  With `seed`,
 // reloads the game with that deterministic draw and waits for the page to
 // show it.
 export async function openGame(page, url, { seed = null } = {}) {
+  if (ENGINE === 'firefox') await page.bringToFront();
   await page.goto(url, { waitUntil: 'load', timeout: WAIT.timeout });
   await page.waitForFunction(() => window.kymoraTest !== undefined, WAIT);
   await page.evaluate(() => window.kymoraTest.ready);
@@ -429,6 +527,9 @@ function installProbe() {
 // Resolves once the page has drawn and shown everything the core has done:
 // two animation frames after the core's redraw counter stopped moving.
 export async function settled(page) {
+  // Firefox runs no animation frames in a tab behind another, and a page
+  // another has been opened and closed over may be left behind.
+  if (ENGINE === 'firefox') await page.bringToFront();
   await page.waitForFunction(
     () =>
       new Promise((ok) =>

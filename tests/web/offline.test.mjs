@@ -63,9 +63,11 @@ test('the manifest names the game and its icons, and the service worker is scope
 
 test('after one visit the game reloads and plays with the network off', async () => {
   const { context, page } = await firstVisit();
-  // Every file the visit loaded is kept.
+  // Every file the visit loaded is kept (the service worker's own script,
+  // which WebKit lists among the page's, the browser keeps with the worker).
   const missing = await page.evaluate(async () => {
-    const urls = [document.URL, ...performance.getEntriesByType('resource').map((e) => e.name)];
+    const worker = (await navigator.serviceWorker.getRegistration())?.active?.scriptURL;
+    const urls = [document.URL, ...performance.getEntriesByType('resource').map((e) => e.name).filter((u) => u !== worker)];
     const out = [];
     for (const url of urls) if (!(await caches.match(url, { ignoreSearch: true }))) out.push(url);
     return out;

@@ -5,7 +5,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
-import { openGame, settled, setUp, siteLayout, snapshot, WAIT } from './harness.mjs';
+import { cannot, openGame, settled, setUp, siteLayout, snapshot, WAIT } from './harness.mjs';
 import { decodePng } from './png.mjs';
 
 // The plot's inside, in CSS pixels, whatever the page scales it to.
@@ -203,7 +203,7 @@ async function solve(page) {
 
 // Each ratio in a browser whose screen has that ratio.
 for (const ratio of [1, 1.25, 1.5, 2, 3]) {
-  test(`the plot's pixels at device pixel ratio ${ratio}`, async () => {
+  test(`the plot's pixels at device pixel ratio ${ratio}`, { skip: !Number.isInteger(ratio) && cannot('fractionalScale') }, async () => {
     const env = await setUp({ scale: ratio });
     try {
       await checkPlot(env, ratio);

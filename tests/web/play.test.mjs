@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  assertPageMatchesCore, menuCommand, openGame, pagePerFile, settled, snapshot, WAIT,
+  assertPageMatchesCore, cannot, menuCommand, openGame, pagePerFile, settled, snapshot, WAIT,
 } from './harness.mjs';
 
 let env;
@@ -332,7 +332,7 @@ test('Exit ends the game with a plain message and a way to play again', async ()
   env.watch.check();
 });
 
-test('on a phone: the whole window fits the width and the arrows and menus work by touch', async () => {
+test('on a phone: the whole window fits the width and the arrows and menus work by touch', { skip: cannot('touch') }, async () => {
   const phone = await env.newPage({
     viewport: { width: 360, height: 740, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
   });
@@ -367,30 +367,35 @@ test('on a phone: the whole window fits the width and the arrows and menus work 
   env.watch.check();
 });
 
-test('without JavaScript or WebAssembly the page says so plainly', async () => {
-  const noScript = await env.newPage();
-  env.watch.mute(noScript);
-  await noScript.setJavaScriptEnabled(false);
-  await noScript.goto(env.server.url, { waitUntil: 'load', timeout: WAIT.timeout });
-  const text = await noScript.evaluate(() => document.body.innerText);
-  assert.match(text, /JavaScript/, 'a message about JavaScript');
-  assert.equal(await noScript.$eval('#window', (e) => e.getClientRects().length > 0 && getComputedStyle(e).display !== 'none'), false,
-    'no dead game window');
-  await noScript.close();
-
-  const noWasm = await env.newPage();
-  await noWasm.evaluateOnNewDocument(() => {
-    delete window.WebAssembly;
+test('without JavaScript or WebAssembly the page says so plainly', async (t) => {
+  await t.test('without JavaScript', { skip: cannot('javascriptOff') }, async () => {
+    const noScript = await env.newPage();
+    env.watch.mute(noScript);
+    await noScript.setJavaScriptEnabled(false);
+    await noScript.goto(env.server.url, { waitUntil: 'load', timeout: WAIT.timeout });
+    const text = await noScript.evaluate(() => document.body.innerText);
+    assert.match(text, /JavaScript/, 'a message about JavaScript');
+    assert.equal(await noScript.$eval('#window', (e) => e.getClientRects().length > 0 && getComputedStyle(e).display !== 'none'), false,
+      'no dead game window');
+    await noScript.close();
   });
-  await noWasm.goto(env.server.url, { waitUntil: 'load', timeout: WAIT.timeout });
-  await noWasm.waitForSelector('#unsupported', { ...WAIT, visible: true });
-  assert.match(await noWasm.$eval('#unsupported', (e) => e.innerText), /WebAssembly/);
-  assert.equal(await noWasm.$eval('#window', (e) => e.getClientRects().length > 0), false, 'no dead game window');
-  await noWasm.close();
+
+  await t.test('without WebAssembly', { skip: cannot('beforeScripts') }, async () => {
+    const noWasm = await env.newPage();
+    await noWasm.evaluateOnNewDocument(() => {
+      delete window.WebAssembly;
+    });
+    await noWasm.goto(env.server.url, { waitUntil: 'load', timeout: WAIT.timeout });
+    await noWasm.waitForSelector('#unsupported', { ...WAIT, visible: true });
+    assert.match(await noWasm.$eval('#unsupported', (e) => e.innerText), /WebAssembly/);
+    assert.equal(await noWasm.$eval('#window', (e) => e.getClientRects().length > 0), false, 'no dead game window');
+    await noWasm.close();
+  });
   env.watch.check();
 });
 
-test('the core starts in browsers that compile it only in the background, and a core that cannot start says so', async () => {
+test('the core starts in browsers that compile it only in the background, and a core that cannot start says so',
+  { skip: cannot('beforeScripts') }, async () => {
   // No compiling on the page's thread (as browsers that allow only a little
   // code there) and no Uint8Array.fromBase64: the page takes the slow road.
   const slow = await env.newPage();

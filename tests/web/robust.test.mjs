@@ -8,7 +8,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import {
-  assertPageMatchesCore, openGame, pagePerFile, settled, site, snapshot, WAIT,
+  assertPageMatchesCore, cannot, openGame, pagePerFile, settled, site, snapshot, WAIT,
 } from './harness.mjs';
 
 let env;
@@ -56,34 +56,38 @@ const CASES = [
   { name: 'non-ASCII digits and signs', text: '١٢٣４５６€−7' },
 ];
 
-test('extreme and malformed numbers typed, then stepped, keep the page and the core in step', async () => {
+test('extreme and malformed numbers typed, then stepped, keep the page and the core in step', async (t) => {
   await openGame(page, env.server.url);
   for (const c of CASES) {
-    // A megabyte takes Chromium seconds to put into a box: one box will do.
-    for (const box of c.text.length > 1000 ? [1] : [0, 2]) {
-      await insert(box, c.text);
-      let s = await snapshot(page);
-      const held = await page.evaluate((k) => window.kymoraTest.game.boxText(k), box);
-      assert.ok(held === c.text, `${c.name}: the core holds the typed text`);
-      assert.ok(s.boxes[box].same, `${c.name}: the box shows the typed text`);
-      assert.ok(Object.is(s.state.periodSetting[box], await readBack(c.text)), `${c.name}: the setting reads the text`);
-      assertPageMatchesCore(assert, s, c.name);
-      for (const id of [`up${box}`, `down${box}`, `down${box}`]) {
-        await step(id);
-        s = await snapshot(page);
-        assert.equal(s.boxes[box].value, s.formatted.setting[box], `${c.name}, then ${id}: the box shows the setting`);
-        assertPageMatchesCore(assert, s, `${c.name}, then ${id}`);
+    // WebKit's text fields hold at most 524,288 characters.
+    const skip = c.text.length > 524_288 && cannot('megabyteBox');
+    await t.test(c.name, { skip }, async () => {
+      // A megabyte takes Chromium seconds to put into a box: one box will do.
+      for (const box of c.text.length > 1000 ? [1] : [0, 2]) {
+        await insert(box, c.text);
+        let s = await snapshot(page);
+        const held = await page.evaluate((k) => window.kymoraTest.game.boxText(k), box);
+        assert.ok(held === c.text, `${c.name}: the core holds the typed text`);
+        assert.ok(s.boxes[box].same, `${c.name}: the box shows the typed text`);
+        assert.ok(Object.is(s.state.periodSetting[box], await readBack(c.text)), `${c.name}: the setting reads the text`);
+        assertPageMatchesCore(assert, s, c.name);
+        for (const id of [`up${box}`, `down${box}`, `down${box}`]) {
+          await step(id);
+          s = await snapshot(page);
+          assert.equal(s.boxes[box].value, s.formatted.setting[box], `${c.name}, then ${id}: the box shows the setting`);
+          assertPageMatchesCore(assert, s, `${c.name}, then ${id}`);
+        }
+        // Up from an infinite setting leaves minus infinity as it is, and
+        // Down plus infinity; the other way each wraps into the range.
+        // After up, down, down every setting is back in 0 to 15.
+        const v = (await snapshot(page)).state.periodSetting[box];
+        assert.ok(v >= 0 && v <= 15, `${c.name}, then up, down, down: the setting lies in 0 to 15, not ${v}`);
+        // The drawing followed, with nothing non-finite left behind in a
+        // stepped state.
+        const drawn = await page.evaluate(() => Array.from(window.kymoraTest.lastDrawn()));
+        assert.ok(drawn.every(Number.isFinite), `${c.name}: the stepped trace is finite`);
       }
-      // Up from an infinite setting leaves minus infinity as it is, and
-      // Down plus infinity; the other way each wraps into the range.
-      // After up, down, down every setting is back in 0 to 15.
-      const v = (await snapshot(page)).state.periodSetting[box];
-      assert.ok(v >= 0 && v <= 15, `${c.name}, then up, down, down: the setting lies in 0 to 15, not ${v}`);
-      // The drawing followed, with nothing non-finite left behind in a
-      // stepped state.
-      const drawn = await page.evaluate(() => Array.from(window.kymoraTest.lastDrawn()));
-      assert.ok(drawn.every(Number.isFinite), `${c.name}: the stepped trace is finite`);
-    }
+    });
   }
   env.watch.check();
 });

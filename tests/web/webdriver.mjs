@@ -1,0 +1,651 @@
+// WebKitGTK for the browser tests: MiniBrowser driven by WebKitWebDriver
+// over classic W3C WebDriver (HTTP and JSON, with node's fetch), on an Xvfb
+// of its own.  The objects made here give the tests the part of
+// puppeteer's Browser, BrowserContext, Page and ElementHandle they use, so
+// that a test reads the same in every engine.
+//
+// A browser context is a WebDriver session of its own (its own
+// WebKitWebDriver and MiniBrowser, with an ephemeral profile); its pages
+// are the session's windows.  WebDriver reports no console messages, so
+// each script run in a page also brings back what the page has reported
+// since: uncaught errors, rejected promises, failed loads of its elements
+// and console.error calls, which the page's listeners hear as puppeteer's
+// 'console' and 'pageerror' events.
+import { spawn } from 'node:child_process';
+import { existsSync, readdirSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { deflateSync } from 'node:zlib';
+import { decodePng } from './png.mjs';
+
+const DRIVER = process.env.KYMORA_WEBKIT_DRIVER || '/usr/bin/WebKitWebDriver';
+const MINIBROWSER = process.env.KYMORA_MINIBROWSER || findMiniBrowser();
+const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
+
+// MiniBrowser comes with the WebKitGTK library, in its folder under the
+// machine's multiarch library folder.
+function findMiniBrowser() {
+  for (const arch of readdirSync('/usr/lib')) {
+    for (const api of ['webkit2gtk-4.1', 'webkitgtk-6.0']) {
+      const path = `/usr/lib/${arch}/${api}/MiniBrowser`;
+      if (existsSync(path)) return path;
+    }
+  }
+  throw new Error('no MiniBrowser under /usr/lib/*/webkit2gtk-4.1: apt-get install webkit2gtk-driver');
+}
+
+const pause = (ms) => new Promise((ok) => setTimeout(ok, ms));
+
+// The X servers and drivers started here, ended with the test process
+// however it ends.
+const children = new Set();
+process.on('exit', () => {
+  for (const child of children) child.kill();
+});
+function track(child) {
+  children.add(child);
+  child.once('exit', () => children.delete(child));
+  return child;
+}
+
+// WebDriver's codes for the keys puppeteer names.
+const KEYS = {
+  Backspace: '\uE003', Tab: '\uE004', Enter: '\uE007', Shift: '\uE008', Control: '\uE009', Alt: '\uE00A',
+  Escape: '\uE00C', PageUp: '\uE00E', PageDown: '\uE00F', End: '\uE010', Home: '\uE011', ArrowLeft: '\uE012',
+  ArrowUp: '\uE013', ArrowRight: '\uE014', ArrowDown: '\uE015', Delete: '\uE017', Meta: '\uE03D',
+};
+const keyValue = (key) => KEYS[key] ?? key;
+
+// Puts into every page a script runs in: the list of trouble the page has
+// reported since the last script took it.
+const COLLECT = `
+  const trouble = (window.__kymoraTrouble ??= (() => {
+    const list = [];
+    addEventListener('error', (e) => {
+      if (e.target && e.target !== window && e.target.tagName) {
+        list.push({ kind: 'console', text: 'failed to load ' + (e.target.src || e.target.href || e.target.tagName) });
+      } else {
+        list.push({ kind: 'error', text: String(e.message ?? e.error) });
+      }
+    }, true);
+    addEventListener('unhandledrejection', (e) => list.push({ kind: 'error', text: String(e.reason?.message ?? e.reason) }));
+    const error = console.error.bind(console);
+    console.error = (...a) => {
+      list.push({ kind: 'console', text: a.map(String).join(' ') });
+      error(...a);
+    };
+    return list;
+  })());
+`;
+
+async function freePort() {
+  const server = createServer();
+  await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
+  const { port } = server.address();
+  await new Promise((ok) => server.close(ok));
+  return port;
+}
+
+// A private X server on a free display, for MiniBrowser's windows.
+async function startXvfb() {
+  const x = track(spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1200x24', '-nolisten', 'tcp'], {
+    stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
+  }));
+  let errors = '';
+  x.stderr.on('data', (d) => { errors += d; });
+  const display = await new Promise((ok, fail) => {
+    x.stdio[3].once('data', (d) => ok(`:${d.toString().trim()}`));
+    x.once('exit', (code) => fail(new Error(`Xvfb ended (${code}): ${errors}`)));
+  });
+  return { display, stop: () => x.kill() };
+}
+
+class WebDriverError extends Error {}
+
+// One WebKitWebDriver and the session it drives.  Commands go one at a
+// time, in order, as the window they are for may have to be switched to.
+class Session {
+  static async start({ display, scale, timeout }) {
+    const port = await freePort();
+    const env = { ...process.env, DISPLAY: display };
+    delete env.WAYLAND_DISPLAY;
+    if (scale !== null) env.GDK_SCALE = String(scale);
+    const driver = track(spawn(DRIVER, [`--port=${port}`, '--host=127.0.0.1'], { env, stdio: ['ignore', 'ignore', 'pipe'] }));
+    let log = '';
+    driver.stderr.on('data', (d) => { log = (log + d).slice(-4000); });
+    const base = `http://127.0.0.1:${port}`;
+    const deadline = Date.now() + timeout;
+    for (;;) {
+      try {
+        if ((await fetch(`${base}/status`)).ok) break;
+      } catch {
+        // not listening yet
+      }
+      if (Date.now() > deadline || driver.exitCode !== null) {
+        driver.kill();
+        throw new Error(`WebKitWebDriver did not start: ${log}`);
+      }
+      await pause(100);
+    }
+    const session = new Session(base, driver);
+    const created = await session.raw('POST', '/session', {
+      capabilities: {
+        alwaysMatch: {
+          browserName: 'MiniBrowser',
+          // Everything but 127.0.0.1 goes to a proxy that is not there.
+          proxy: { proxyType: 'manual', httpProxy: '127.0.0.1:9', sslProxy: '127.0.0.1:9', noProxy: ['127.0.0.1'] },
+          timeouts: { script: 180_000, pageLoad: 180_000 },
+          'webkitgtk:browserOptions': { binary: MINIBROWSER, args: ['--automation'] },
+        },
+      },
+    });
+    session.id = created.sessionId;
+    session.current = await session.raw('GET', `/session/${session.id}/window`);
+    return session;
+  }
+
+  constructor(base, driver) {
+    this.base = base;
+    this.driver = driver;
+    this.queue = Promise.resolve();
+    this.id = null;
+    this.current = null;
+  }
+
+  async raw(method, path, body) {
+    const r = await fetch(this.base + path, {
+      method,
+      headers: body === undefined ? {} : { 'Content-Type': 'application/json; charset=utf-8' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const reply = await r.json();
+    if (!r.ok) throw new WebDriverError(`${method} ${path}: ${reply.value?.error}: ${reply.value?.message}`);
+    return reply.value;
+  }
+
+  // Runs `method path` in `handle`'s window, after every command before it.
+  send(handle, method, path, body) {
+    const run = async () => {
+      if (handle && handle !== this.current) {
+        await this.raw('POST', `/session/${this.id}/window`, { handle });
+        this.current = handle;
+      }
+      return this.raw(method, `/session/${this.id}${path}`, body);
+    };
+    const result = this.queue.then(run, run);
+    this.queue = result.catch(() => {});
+    return result;
+  }
+
+  async close() {
+    try {
+      if (this.id) await this.raw('DELETE', `/session/${this.id}`);
+    } catch {
+      // the browser is gone already
+    } finally {
+      this.driver.kill();
+      await new Promise((ok) => (this.driver.exitCode !== null ? ok() : this.driver.once('exit', ok)));
+    }
+  }
+}
+
+const isElement = (v) => v && typeof v === 'object' && ELEMENT in v;
+
+// JSON has no infinities, NaN or -0, which puppeteer carries both ways:
+// they travel as tagged texts, in arrays and plain objects at any depth.
+const PACKING = `
+  const pack = (v) => {
+    if (typeof v === 'number') {
+      return Number.isFinite(v) && !Object.is(v, -0) ? v : { kymoraNumber: Object.is(v, -0) ? '-0' : String(v) };
+    }
+    if (Array.isArray(v)) return v.map(pack);
+    if (v && typeof v === 'object' && Object.getPrototypeOf(v) === Object.prototype) {
+      return Object.fromEntries(Object.entries(v).map(([k, x]) => [k, pack(x)]));
+    }
+    return v;
+  };
+  const unpack = (v) => {
+    if (v && typeof v === 'object' && typeof v.kymoraNumber === 'string') return Number(v.kymoraNumber);
+    if (Array.isArray(v)) return v.map(unpack);
+    if (v && typeof v === 'object' && Object.getPrototypeOf(v) === Object.prototype) {
+      return Object.fromEntries(Object.entries(v).map(([k, x]) => [k, unpack(x)]));
+    }
+    return v;
+  };
+`;
+const { pack, unpack } = new Function(`${PACKING}; return { pack, unpack };`)();
+
+// A function or an expression, called in the page with arguments that may
+// include elements; resolves to what it returns, elements as handles.
+function scriptFor(fn, argCount) {
+  // A string is a script, run as the page's own scripts are.
+  const body = typeof fn === 'function' ? `(${fn.toString()})` : `(() => (0, eval)(${JSON.stringify(fn)}))`;
+  return `${COLLECT}
+    ${PACKING}
+    const args = Array.prototype.slice.call(arguments, 0, ${argCount}).map(unpack);
+    const done = arguments[${argCount}];
+    Promise.resolve().then(() => ${body}(...args)).then(
+      (value) => done({ value: pack(value === undefined ? null : value), trouble: trouble.splice(0), href: location.href }),
+      (e) => done({ failure: String(e && e.stack || e), trouble: trouble.splice(0), href: location.href }));`;
+}
+
+export class ElementHandle {
+  constructor(page, ref) {
+    this.page = page;
+    this.ref = ref;
+  }
+
+  asElement() {
+    return this;
+  }
+
+  async boundingBox() {
+    return this.page.evaluate((e) => {
+      const r = e.getBoundingClientRect();
+      return { x: r.x, y: r.y, width: r.width, height: r.height };
+    }, this);
+  }
+
+  async click({ clickCount = 1 } = {}) {
+    await this.page.evaluate((e) => e.scrollIntoView({ block: 'nearest', inline: 'nearest' }), this);
+    const clicks = [];
+    for (let k = 0; k < clickCount; ++k) clicks.push({ type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 });
+    await this.page.perform([{
+      type: 'pointer',
+      id: 'mouse',
+      parameters: { pointerType: 'mouse' },
+      actions: [{ type: 'pointerMove', origin: this.ref, x: 0, y: 0, duration: 0 }, ...clicks],
+    }]);
+  }
+
+  async evaluate(fn, ...args) {
+    return this.page.evaluate(fn, this, ...args);
+  }
+}
+
+class Keyboard {
+  constructor(page) {
+    this.page = page;
+  }
+
+  async down(key) {
+    await this.page.perform([{ type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value: keyValue(key) }] }]);
+  }
+
+  async up(key) {
+    await this.page.perform([{ type: 'key', id: 'keyboard', actions: [{ type: 'keyUp', value: keyValue(key) }] }]);
+  }
+
+  async press(key) {
+    const value = keyValue(key);
+    await this.page.perform([{ type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value }, { type: 'keyUp', value }] }]);
+  }
+
+  async type(text) {
+    const actions = [];
+    for (const c of text) actions.push({ type: 'keyDown', value: c }, { type: 'keyUp', value: c });
+    await this.page.perform([{ type: 'key', id: 'keyboard', actions }]);
+  }
+
+  // One insertion into the focused control, as a paste or an input method
+  // makes it.
+  async sendCharacter(text) {
+    await this.page.evaluate((t) => {
+      if (!document.execCommand('insertText', false, t)) throw new Error('the focused element took no text');
+    }, text);
+  }
+}
+
+export class Page {
+  constructor(context, handle) {
+    this.context = context;
+    this.session = context.session;
+    this.handle = handle;
+    this.listeners = new Map();
+    this.timeout = 30_000;
+    this.keyboard = new Keyboard(this);
+    this.closed = false;
+    this.knownUrl = 'about:blank';
+  }
+
+  on(event, fn) {
+    if (!this.listeners.has(event)) this.listeners.set(event, []);
+    this.listeners.get(event).push(fn);
+    return this;
+  }
+
+  emit(event, value) {
+    for (const fn of this.listeners.get(event) ?? []) fn(value);
+  }
+
+  send(method, path, body) {
+    return this.session.send(this.handle, method, path, body);
+  }
+
+  perform(actions) {
+    return this.send('POST', '/actions', { actions });
+  }
+
+  setDefaultTimeout(ms) {
+    this.timeout = ms;
+  }
+
+  async evaluate(fn, ...args) {
+    const wire = args.map((a) => (a instanceof ElementHandle ? a.ref : pack(a)));
+    const r = await this.send('POST', '/execute/async', { script: scriptFor(fn, wire.length), args: wire });
+    this.knownUrl = r.href;
+    for (const t of r.trouble ?? []) {
+      if (t.kind === 'error') {
+        this.emit('pageerror', new Error(t.text));
+      } else {
+        this.emit('console', { type: () => 'error', text: () => t.text, location: () => ({}) });
+      }
+    }
+    if (r.failure !== undefined) throw new Error(`evaluation failed: ${r.failure}`);
+    const handles = (v) => {
+      if (isElement(v)) return new ElementHandle(this, v);
+      if (Array.isArray(v)) return v.map(handles);
+      return v;
+    };
+    return handles(unpack(r.value));
+  }
+
+  async evaluateHandle(fn, ...args) {
+    return this.evaluate(fn, ...args);
+  }
+
+  async waitForFunction(fn, options = {}, ...args) {
+    const deadline = Date.now() + (options.timeout ?? this.timeout);
+    const interval = typeof options.polling === 'number' ? options.polling : 50;
+    for (;;) {
+      const value = await this.evaluate(fn, ...args);
+      if (value) return value;
+      if (Date.now() > deadline) throw new Error(`waiting for ${String(fn).slice(0, 200)} failed: timeout`);
+      await pause(interval);
+    }
+  }
+
+  async waitForSelector(selector, options = {}) {
+    const found = await this.waitForFunction((s, visible) => {
+      const e = document.querySelector(s);
+      if (!e) return false;
+      if (!visible) return true;
+      const style = getComputedStyle(e);
+      return style.visibility !== 'hidden' && e.getClientRects().length > 0 && !e.hidden;
+    }, options, selector, !!options.visible);
+    return found && this.$(selector);
+  }
+
+  async waitForNavigation(options = {}) {
+    await this.evaluate(() => { window.__kymoraLeft = true; });
+    await this.waitForFunction(() => !window.__kymoraLeft && document.readyState === 'complete', options);
+  }
+
+  async goto(url) {
+    await this.send('POST', '/url', { url });
+    this.knownUrl = await this.send('GET', '/url');
+    return null;
+  }
+
+  async reload() {
+    await this.send('POST', '/refresh', {});
+    return null;
+  }
+
+  title() {
+    return this.send('GET', '/title');
+  }
+
+  url() {
+    return this.knownUrl;
+  }
+
+  async $(selector) {
+    return this.evaluate((s) => document.querySelector(s), selector);
+  }
+
+  async $$(selector) {
+    return this.evaluate((s) => Array.from(document.querySelectorAll(s)), selector);
+  }
+
+  async $eval(selector, fn, ...args) {
+    const e = await this.$(selector);
+    if (!e) throw new Error(`no element matches ${selector}`);
+    return this.evaluate(fn, e, ...args);
+  }
+
+  async $$eval(selector, fn, ...args) {
+    return this.evaluate((s, f, ...a) => (0, eval)(`(${f})`)(Array.from(document.querySelectorAll(s)), ...a), selector, fn.toString(), ...args);
+  }
+
+  async click(selector, options = {}) {
+    const e = await this.$(selector);
+    if (!e) throw new Error(`no element matches ${selector}`);
+    await e.click(options);
+  }
+
+  async focus(selector) {
+    await this.$eval(selector, (e) => e.focus());
+  }
+
+  // The window's inside made `width` × `height` CSS pixels: the window is
+  // resized by what its frame and toolbar take.  The screen's ratio is the
+  // browser's, set at its launch, and there is no touch screen to emulate.
+  async setViewport({ width, height, deviceScaleFactor = null, isMobile = false, hasTouch = false }) {
+    const ratio = this.context.browser.options.scale ?? 1;
+    if ((deviceScaleFactor !== null && deviceScaleFactor !== ratio) || isMobile || hasTouch) {
+      throw new Error(`WebKitGTK cannot emulate a screen of ratio ${deviceScaleFactor}${hasTouch ? ' with touch' : ''} ` +
+        `in a browser of ratio ${ratio}`);
+    }
+    const deadline = Date.now() + this.timeout;
+    for (;;) {
+      const inner = await this.evaluate(() => [innerWidth, innerHeight]);
+      if (inner[0] === width && inner[1] === height) return;
+      if (Date.now() > deadline) throw new Error(`the window would not take a ${width} × ${height} inside: ${inner}`);
+      const rect = await this.send('GET', '/window/rect');
+      await this.send('POST', '/window/rect', {
+        width: rect.width + width - inner[0],
+        height: rect.height + height - inner[1],
+      });
+      await pause(100);
+    }
+  }
+
+  // WebDriver takes the page offline only by the server's dropping every
+  // connection, which the tests do as well.
+  async setOfflineMode() {}
+
+  async setJavaScriptEnabled() {
+    throw new Error('WebDriver cannot turn JavaScript off');
+  }
+
+  async evaluateOnNewDocument() {
+    throw new Error('classic WebDriver cannot run a script before the page');
+  }
+
+  async createCDPSession() {
+    throw new Error('WebKit has no Chrome DevTools Protocol');
+  }
+
+  // The viewport's screenshot, cut to `clip` (in CSS pixels).
+  async screenshot({ clip = null } = {}) {
+    const png = Buffer.from(await this.send('GET', '/screenshot'), 'base64');
+    if (!clip) return png;
+    const ratio = await this.evaluate(() => devicePixelRatio);
+    const image = decodePng(png);
+    const x0 = Math.round(clip.x * ratio);
+    const y0 = Math.round(clip.y * ratio);
+    const width = Math.round(clip.width * ratio);
+    const height = Math.round(clip.height * ratio);
+    const out = Buffer.alloc(width * height * 4);
+    for (let y = 0; y < height; ++y) {
+      for (let x = 0; x < width; ++x) {
+        const inside = x0 + x >= 0 && y0 + y >= 0 && x0 + x < image.width && y0 + y < image.height;
+        const p = inside ? image.at(x0 + x, y0 + y) : [0, 0, 0, 0];
+        out.set(p, (y * width + x) * 4);
+      }
+    }
+    return encodePng(width, height, out);
+  }
+
+  async close() {
+    if (this.closed) return;
+    this.closed = true;
+    this.context.pages = this.context.pages.filter((p) => p !== this);
+    if (this.context.pages.length === 0) {
+      // The session's last window: the context ends with it.
+      await this.context.close();
+      return;
+    }
+    await this.send('DELETE', '/window');
+    this.session.current = null;
+  }
+}
+
+class Context {
+  constructor(browser) {
+    this.browser = browser;
+    this.pages = [];
+    this.session = null;
+    this.fresh = true;
+  }
+
+  async newPage() {
+    if (!this.session || this.session.id === null) {
+      this.session = await Session.start(this.browser.options);
+    }
+    let handle;
+    if (this.fresh) {
+      // The session's first window is its first page.
+      this.fresh = false;
+      handle = this.session.current;
+    } else {
+      ({ handle } = await this.session.send(null, 'POST', '/window/new', { type: 'window' }));
+    }
+    const page = new Page(this, handle);
+    this.pages.push(page);
+    this.browser.known.add(handle);
+    return page;
+  }
+
+  // The windows the page opened itself (window.open), as targets.
+  async targets() {
+    if (!this.session) return [];
+    const handles = await this.session.send(null, 'GET', '/window/handles');
+    const out = [];
+    for (const handle of handles) {
+      if (this.browser.known.has(handle)) continue;
+      const url = await this.session.send(handle, 'GET', '/url');
+      out.push({
+        type: () => 'page',
+        url: () => url,
+        page: async () => {
+          const page = new Page(this, handle);
+          page.knownUrl = url;
+          this.pages.push(page);
+          this.browser.known.add(handle);
+          return page;
+        },
+      });
+    }
+    return out;
+  }
+
+  async close() {
+    this.pages = [];
+    const session = this.session;
+    this.session = null;
+    await session?.close();
+    this.browser.contexts.delete(this);
+  }
+}
+
+class Browser {
+  constructor(options, xvfb) {
+    this.options = options;
+    this.xvfb = xvfb;
+    this.contexts = new Set();
+    this.known = new Set();
+  }
+
+  // Pages the page opens are reported by waitForTarget, not as events.
+  on() {
+    return this;
+  }
+
+  async createBrowserContext() {
+    const context = new Context(this);
+    this.contexts.add(context);
+    return context;
+  }
+
+  async newPage() {
+    return (await this.createBrowserContext()).newPage();
+  }
+
+  async waitForTarget(predicate, { timeout = 30_000 } = {}) {
+    const deadline = Date.now() + timeout;
+    for (;;) {
+      for (const context of this.contexts) {
+        for (const target of await context.targets()) if (predicate(target)) return target;
+      }
+      if (Date.now() > deadline) throw new Error('waiting for a new window failed: timeout');
+      await pause(100);
+    }
+  }
+
+  async close() {
+    try {
+      for (const context of [...this.contexts]) await context.close();
+    } finally {
+      this.xvfb.stop();
+    }
+  }
+}
+
+export async function launchWebKit({ scale = null, timeout = 60_000 } = {}) {
+  if (scale !== null && !Number.isInteger(scale)) throw new Error(`WebKitGTK scales a screen by whole numbers, not ${scale}`);
+  const xvfb = await startXvfb();
+  return new Browser({ display: xvfb.display, scale, timeout }, xvfb);
+}
+
+// --- PNG writing, for screenshots cut to a clip ----------------------------
+
+const CRC_TABLE = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+
+function crc32(bytes) {
+  let c = 0xffffffff;
+  for (const b of bytes) c = CRC_TABLE[(c ^ b) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+}
+
+function chunk(type, body) {
+  const head = Buffer.alloc(8);
+  head.writeUInt32BE(body.length, 0);
+  head.write(type, 4, 'latin1');
+  const crc = Buffer.alloc(4);
+  crc.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), body])), 0);
+  return Buffer.concat([head, body, crc]);
+}
+
+// 8-bit RGBA, every row unfiltered.
+export function encodePng(width, height, rgba) {
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header.set([8, 6, 0, 0, 0], 8);
+  const raw = Buffer.alloc(height * (width * 4 + 1));
+  for (let y = 0; y < height; ++y) {
+    raw[y * (width * 4 + 1)] = 0;
+    raw.set(rgba.subarray(y * width * 4, (y + 1) * width * 4), y * (width * 4 + 1) + 1);
+  }
+  return Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    chunk('IHDR', header),
+    chunk('IDAT', deflateSync(raw)),
+    chunk('IEND', Buffer.alloc(0)),
+  ]);
+}

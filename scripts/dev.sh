@@ -4,6 +4,9 @@
 #   scripts/dev.sh play    install what playing needs, build the game alone, start it
 #   scripts/dev.sh web     install what the web build needs, build the site into
 #                          build-web/site/ and serve it on http://127.0.0.1:8000/
+#   scripts/dev.sh package install what making the release needs (no test tools),
+#                          build, and make the package, the site's tarball and
+#                          their SHA256SUMS in out/ (scripts/release.sh)
 #   scripts/dev.sh test    install what the tests need, build, run every test headless,
 #                          then the web build's tests in headless Chromium,
 #                          then again under ASan + UBSan, then each fuzzer briefly, then
@@ -76,6 +79,14 @@ packages_for() {
         # npm, unless this machine's Node.js brings its own
         command -v npm >/dev/null || list+=(npm)
         ;;
+    package)
+        # the game and the site, then cpack's DEB generator, which works out
+        # the dependencies with dpkg-shlibdeps and file; git dates the
+        # artefacts by the last commit
+        mapfile -t list < <(packages_for play)
+        mapfile -t -O "${#list[@]}" list < <(packages_for web)
+        list+=(dpkg-dev file git)
+        ;;
     web)
         # emscripten brings Node.js; terser minifies the page's scripts;
         # python3 serves the site
@@ -95,7 +106,15 @@ install_missing() {
     done < <(packages_for "$1")
     [ ${#missing[@]} -eq 0 ] && return 0
     local sudo=()
-    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    if [ "$(id -u)" -ne 0 ]; then
+        if ! command -v sudo >/dev/null; then
+            echo "Kymora's '$1' needs packages that are not installed, and this is neither root nor has sudo." >&2
+            echo "As root, install them with:" >&2
+            echo "  apt-get install --no-install-recommends ${missing[*]}" >&2
+            return 1
+        fi
+        sudo=(sudo)
+    fi
     echo "Installing: ${missing[*]}"
     "${sudo[@]}" apt-get update -qq
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
@@ -216,8 +235,12 @@ web)
     install_missing web
     exec "$root/scripts/web.sh" serve
     ;;
+package)
+    install_missing package
+    exec "$root/scripts/release.sh" "${@:2}"
+    ;;
 *)
-    echo "usage: $0 play|test|web" >&2
+    echo "usage: $0 play|test|web|package" >&2
     exit 2
     ;;
 esac

@@ -16,3 +16,27 @@ set(KYMORA_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${KYMORA_DIRECTORY_PERMISSIONS})
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${KYMORA_DIRECTORY_PERMISSIONS})
+
+# Qt's resource compiler writes each file's modification time into the
+# program; every resource gets the release day instead, so that a checkout
+# made at another time compiles to the same bytes.
+if(NOT EMSCRIPTEN)
+    string(REGEX MATCH "^([0-9]+)-([0-9]+)-([0-9]+)$" _ "${KYMORA_RELEASE_DATE}")
+    # Days since 1970-01-01 of a proleptic Gregorian date.
+    math(EXPR y "${CMAKE_MATCH_1}")
+    math(EXPR m "${CMAKE_MATCH_2}")
+    math(EXPR d "${CMAKE_MATCH_3}")
+    if(m LESS_EQUAL 2)
+        math(EXPR y "${y} - 1")
+        math(EXPR m "${m} + 9")
+    else()
+        math(EXPR m "${m} - 3")
+    endif()
+    math(EXPR era "${y} / 400")
+    math(EXPR yoe "${y} - ${era} * 400")
+    math(EXPR doy "(153 * ${m} + 2) / 5 + ${d} - 1")
+    math(EXPR doe "${yoe} * 365 + ${yoe} / 4 - ${yoe} / 100 + ${doy}")
+    math(EXPR KYMORA_RELEASE_EPOCH "(${era} * 146097 + ${doe} - 719468) * 86400")
+    set_property(GLOBAL PROPERTY RULE_LAUNCH_CUSTOM
+        "${CMAKE_COMMAND} -E env QT_RCC_SOURCE_DATE_OVERRIDE=${KYMORA_RELEASE_EPOCH}")
+endif()

@@ -55,6 +55,9 @@ fi
 export SOURCE_DATE_EPOCH=$epoch
 # Tools that look at these write the same bytes wherever they run.
 export LC_ALL=C.UTF-8 TZ=UTC
+# Files and folders that the build and cpack make get the same modes under
+# any user's umask (as dpkg-buildpackage does).
+umask 022
 
 # --- Builds -------------------------------------------------------------------------
 

@@ -9,14 +9,15 @@
 #                          their SHA256SUMS in out/ (scripts/release.sh)
 #   scripts/dev.sh test    install what the tests need, build, run every test headless,
 #                          then the web build's tests in headless Chromium,
-#                          then again under ASan + UBSan, then each fuzzer briefly, then
+#                          then again under ASan + UBSan, then each fuzzer briefly,
+#                          then the release artefacts built twice and compared, then
 #                          the package checks on fresh Debian roots, then the same test
 #                          command from a clean clone on a fresh root of this release
 #                          and of the other one (scripts/fresh_root_suite.sh);
 #                          prints how long each phase took
 #
-# KYMORA_NESTED=1 (set by scripts/fresh_root_suite.sh) leaves out the sanitizer
-# and fuzzing phases and the fresh roots' suites.
+# KYMORA_NESTED=1 (set by scripts/fresh_root_suite.sh) leaves out the sanitizer,
+# fuzzing and reproducibility phases and the fresh roots' suites.
 # Package names that differ between releases are chosen by /etc/os-release.
 set -euo pipefail
 
@@ -68,6 +69,8 @@ packages_for() {
             # lintian, and installing the package on fresh Debian roots)
             groff-base man-db lintian debootstrap inotify-tools
             desktop-file-utils appstream dpkg-dev file binutils-mingw-w64-x86-64
+            # what differs when two builds of the release differ
+            diffoscope-minimal
             # window manager tests
             openbox
             # the suites on fresh roots, from a clone of this tree
@@ -224,6 +227,7 @@ test)
     if [ -z "${KYMORA_NESTED:-}" ]; then
         phase "sanitizer suite (ASan + UBSan)" sanitized_tests
         phase "fuzzers" fuzz_briefly
+        phase "release artefacts, built twice" "$root/tests/data/check_reproducible.sh" "$root"
     fi
     phase "package on fresh roots" run_ctest --label-regex fresh_root
     if [ -z "${KYMORA_NESTED:-}" ]; then

@@ -4,10 +4,15 @@
 #
 # The compiler writes source and build paths into debug information, into
 # __FILE__ and, through both, into the build id that stays in a stripped
-# program: each tree is written as a path relative to itself instead.
-add_compile_options(
-    "-ffile-prefix-map=${PROJECT_SOURCE_DIR}=."
-    "-ffile-prefix-map=${PROJECT_BINARY_DIR}=.")
+# program: each tree is written as a path relative to itself instead.  A
+# debugger then finds the sources from the top of the tree (or with gdb's
+# `directory`); turn it off for a build that is only debugged.
+option(KYMORA_RELATIVE_PATHS "Write source and build paths relative to their tree into the program" ON)
+if(KYMORA_RELATIVE_PATHS)
+    add_compile_options(
+        "-ffile-prefix-map=${PROJECT_SOURCE_DIR}=."
+        "-ffile-prefix-map=${PROJECT_BINARY_DIR}=.")
+endif()
 
 # Folders that installation and the packages make are open to all, not
 # shaped by the umask of whoever builds; files get their modes from the

@@ -77,7 +77,7 @@ fresh_if_moved "$web_build"
 
 echo "=== the game, in $build"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DKYMORA_BUILD_TESTS=OFF -DKYMORA_BUILD_BENCHMARKS=OFF "${extra_args[@]}" >/dev/null
+    -DKYMORA_BUILD_TESTS=OFF -DKYMORA_BUILD_BENCHMARKS=OFF -DKYMORA_RELATIVE_PATHS=ON "${extra_args[@]}" >/dev/null
 cmake --build "$build"
 
 echo "=== the site, in $web_build"

@@ -4,9 +4,9 @@
 #
 #   open_root CODENAME       copy the kept minimal root to a scratch folder,
 #                            fetching as this machine does, with /proc and
-#                            /dev mounted and apt's downloads kept in
-#                            $cache/apt-archives/CODENAME; sets $root, and
-#                            removes it all when the check ends
+#                            /dev mounted; sets $root, and removes it all
+#                            when the check ends (apt's downloads go with it:
+#                            checks running at once never wait for each other)
 #   in_root CMD...           run a command in the root, in a clean environment
 #   apt_in_root LOG ARGS...  apt-get ARGS in the root, its output added to LOG;
 #                            on failure the log's end is shown and the
@@ -54,8 +54,7 @@ trap close_root EXIT
 trap 'exit 1' INT TERM HUP
 
 open_root() {
-    local codename=$1 base cache
-    cache=$(roots_cache) || cannot_run "no folder for the kept roots"
+    local codename=$1 base
     base=$(base_root "$codename") || cannot_run "no minimal $codename root"
     run=$(scratch_root) || cannot_run "no scratch root"
     echo "copying the minimal $codename root"
@@ -63,8 +62,6 @@ open_root() {
     root=$run/root
     fetch_like_this_machine "$root"
     mount_system "$root" || cannot_run "could not mount /proc, /dev and /dev/pts in the root"
-    mkdir -p "$cache/apt-archives/$codename/partial"
-    mount --bind "$cache/apt-archives/$codename" "$root/var/cache/apt/archives"
     mkdir -p "$root/tmp/package"
 }
 
@@ -128,4 +125,10 @@ start_game() {
     kill "$app_pid"
     wait "$app_pid" 2>/dev/null || true
     app_pid=
+    # Gone before the next start looks for a window of the same name.
+    deadline=$((SECONDS + 30))
+    while xdotool search --onlyvisible --name '^Kymora$' >/dev/null 2>&1; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "the game's window stayed 30s after the game ended"
+        sleep 0.2
+    done
 }

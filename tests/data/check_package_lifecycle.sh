@@ -87,7 +87,7 @@ esac
 leftover=$(ls "$root"/var/lib/dpkg/info/kymora.* 2>/dev/null || true)
 [ -z "$leftover" ] || fail "dpkg keeps files of the purged package: $leftover"
 snapshot "$work/after"
-if ! diff -u "$work/before" "$work/after" >"$work/changes"; then
+if ! diff -U0 "$work/before" "$work/after" >"$work/changes"; then
     cat "$work/changes" >&2
     fail "the root differs from before the installation ('+' is left behind, '-' is gone)"
 fi

@@ -27,7 +27,7 @@ build_in() {
     started=$(date -u +%T)
     echo "building in $dir/src under umask $mask, from $started"
     (umask "$mask" && cd "$dir/src" \
-        && KYMORA_RELEASE_CMAKE_ARGS= nice scripts/release.sh "$dir/out") >"$dir/release.log" 2>&1 \
+        && KYMORA_RELEASE_CMAKE_ARGS='' nice scripts/release.sh "$dir/out") >"$dir/release.log" 2>&1 \
         || { tail -n 40 "$dir/release.log" >&2; fail "scripts/release.sh failed in $dir/src"; }
     # The second build must not start in the same second as the first.
     while [ "$(date -u +%T)" = "$started" ]; do sleep 0.1; done

@@ -86,9 +86,7 @@ packages_for() {
         # the game and the site, then cpack's DEB generator, which works out
         # the dependencies with dpkg-shlibdeps and file; git dates the
         # artefacts by the last commit
-        mapfile -t list < <(packages_for play)
-        mapfile -t -O "${#list[@]}" list < <(packages_for web)
-        list+=(dpkg-dev file git)
+        mapfile -t list < <({ packages_for play; packages_for web; printf '%s\n' dpkg-dev file git; } | awk '!seen[$0]++')
         ;;
     web)
         # emscripten brings Node.js; terser minifies the page's scripts;

@@ -33,7 +33,7 @@ read -r -a extra_args <<<"${KYMORA_RELEASE_CMAKE_ARGS:-}"
 
 fail() { echo "release: $*" >&2; exit 1; }
 
-for tool in cmake ninja cpack dpkg-shlibdeps file emcmake node tar gzip sha256sum; do
+for tool in cmake ninja cpack dpkg-shlibdeps file emcc node tar gzip sha256sum; do
     command -v "$tool" >/dev/null \
         || fail "$tool is not installed; scripts/dev.sh package installs what the release needs"
 done

@@ -14,7 +14,7 @@ set -euo pipefail
 tree=$(cd "$1" && pwd)
 
 source "$(dirname "${BASH_SOURCE[0]}")/check_support.sh"
-need_tools git diffoscope cpack dpkg-shlibdeps emcmake
+need_tools git diffoscope cpack dpkg-shlibdeps emcc
 
 if [ -n "$(git -C "$tree" status --porcelain --untracked-files=no 2>/dev/null)" ]; then
     echo "NOTE: checking the commit $(git -C "$tree" rev-parse --short HEAD); uncommitted changes are not in it"

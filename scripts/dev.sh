@@ -109,7 +109,7 @@ install_missing() {
     local sudo=()
     if [ "$(id -u)" -ne 0 ]; then
         if ! command -v sudo >/dev/null; then
-            echo "Kymora's '$1' needs packages that are not installed, and this is neither root nor has sudo." >&2
+            echo "Kymora's '$1' needs packages that are not installed, and without root or sudo it cannot install them." >&2
             echo "As root, install them with:" >&2
             echo "  apt-get install --no-install-recommends ${missing[*]}" >&2
             return 1

@@ -42,6 +42,9 @@ cmake_path(ABSOLUTE_PATH KYMORA_INSTALL_DATA_DIR BASE_DIRECTORY "${CMAKE_INSTALL
     OUTPUT_VARIABLE data_dir_full)
 file(RELATIVE_PATH KYMORA_DATA_DIR_FROM_BIN "${games_dir_full}" "${data_dir_full}")
 
+# Builds that give the same bytes in any folder, at any time.
+include(${CMAKE_CURRENT_LIST_DIR}/Reproducible.cmake)
+
 # The Debian release the package is for.
 include(${CMAKE_CURRENT_LIST_DIR}/DebianRelease.cmake)
 

@@ -4,18 +4,22 @@
 #   scripts/dev.sh play    install what playing needs, build the game alone, start it
 #   scripts/dev.sh web     install what the web build needs, build the site into
 #                          build-web/site/ and serve it on http://127.0.0.1:8000/
+#   scripts/dev.sh package install what making the release needs (no test tools),
+#                          build, and make the package, the site's tarball and
+#                          their SHA256SUMS in out/ (scripts/release.sh)
 #   scripts/dev.sh test    install what the tests need, build, run every test headless,
 #                          then the web build's tests in headless Chromium,
-#                          then again under ASan + UBSan, then each fuzzer briefly, then
+#                          then again under ASan + UBSan, then each fuzzer briefly,
+#                          then the release artefacts built twice and compared, then
 #                          the package checks on fresh Debian roots, then the same test
 #                          command from a clean clone on a fresh root of this release
 #                          and of the other one (scripts/fresh_root_suite.sh);
 #                          prints how long each phase took
 #
-# KYMORA_NESTED=1 (set by scripts/fresh_root_suite.sh) leaves out the sanitizer
-# and fuzzing phases and the fresh roots' suites, and plays the browser tests
-# in Chromium alone.  KYMORA_WEB_ENGINES (chromium,firefox,webkit) chooses
-# the browser engines otherwise.
+# KYMORA_NESTED=1 (set by scripts/fresh_root_suite.sh) leaves out the sanitizer,
+# fuzzing and reproducibility phases and the fresh roots' suites, and plays
+# the browser suite in Chromium alone.  KYMORA_WEB_ENGINES
+# (chromium,firefox,webkit) chooses the browser engines otherwise.
 # Package names that differ between releases are chosen by /etc/os-release.
 set -euo pipefail
 
@@ -67,6 +71,8 @@ packages_for() {
             # lintian, and installing the package on fresh Debian roots)
             groff-base man-db lintian debootstrap inotify-tools
             desktop-file-utils appstream dpkg-dev file binutils-mingw-w64-x86-64
+            # what differs when two builds of the release differ
+            diffoscope-minimal
             # window manager tests
             openbox
             # the suites on fresh roots, from a clone of this tree
@@ -82,6 +88,12 @@ packages_for() {
         [ -n "${KYMORA_NESTED:-}" ] || list+=(webkit2gtk-driver)
         # npm, unless this machine's Node.js brings its own
         command -v npm >/dev/null || list+=(npm)
+        ;;
+    package)
+        # the game and the site, then cpack's DEB generator, which works out
+        # the dependencies with dpkg-shlibdeps and file; git dates the
+        # artefacts by the last commit
+        mapfile -t list < <({ packages_for play; packages_for web; printf '%s\n' dpkg-dev file git; } | awk '!seen[$0]++')
         ;;
     web)
         # emscripten brings Node.js; terser minifies the page's scripts;
@@ -102,7 +114,15 @@ install_missing() {
     done < <(packages_for "$1")
     [ ${#missing[@]} -eq 0 ] && return 0
     local sudo=()
-    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    if [ "$(id -u)" -ne 0 ]; then
+        if ! command -v sudo >/dev/null; then
+            echo "Kymora's '$1' needs packages that are not installed, and without root or sudo it cannot install them." >&2
+            echo "As root, install them with:" >&2
+            echo "  apt-get install --no-install-recommends ${missing[*]}" >&2
+            return 1
+        fi
+        sudo=(sudo)
+    fi
     echo "Installing: ${missing[*]}"
     "${sudo[@]}" apt-get update -qq
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
@@ -217,6 +237,7 @@ test)
     if [ -z "${KYMORA_NESTED:-}" ]; then
         phase "sanitizer suite (ASan + UBSan)" sanitized_tests
         phase "fuzzers" fuzz_briefly
+        phase "release artefacts, built twice" "$root/tests/data/check_reproducible.sh" "$root"
     fi
     phase "package on fresh roots" run_ctest --label-regex fresh_root
     if [ -z "${KYMORA_NESTED:-}" ]; then
@@ -228,8 +249,12 @@ web)
     install_missing web
     exec "$root/scripts/web.sh" serve
     ;;
+package)
+    install_missing package
+    exec "$root/scripts/release.sh" "${@:2}"
+    ;;
 *)
-    echo "usage: $0 play|test|web" >&2
+    echo "usage: $0 play|test|web|package" >&2
     exit 2
     ;;
 esac

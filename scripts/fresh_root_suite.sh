@@ -91,9 +91,28 @@ if [ -f "$host_bundle" ]; then
     npm_trust=(NODE_EXTRA_CA_CERTS=/etc/ssl/kymora-host-ca.crt npm_config_cafile=/etc/ssl/kymora-host-ca.crt)
 fi
 
+# The other release's suite is given this machine's package, so that it
+# has both releases' packages for the upgrade from Debian 12's to Debian
+# 13's (tests/data/check_release_upgrade.sh).
+peer=()
+host_codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+host_build=${KYMORA_BUILD_DIR:-$tree/build}
+if [ "$release" != "$host_codename" ]; then
+    if [ -f "$host_build/CPackConfig.cmake" ]; then
+        cpack --config "$host_build/CPackConfig.cmake" -G DEB -B "$run/peer-package" >"$run/peer-cpack.log" 2>&1 \
+            || { cat "$run/peer-cpack.log" >&2; fail "cpack could not make this machine's package for the $release suite"; }
+        mkdir -p "$root/src/peer-package"
+        cp "$run"/peer-package/kymora_*.deb "$root/src/peer-package/"
+        peer=(KYMORA_PEER_PACKAGE="$(echo "$root"/src/peer-package/kymora_*.deb | sed "s|^$root||")")
+        echo "the $release suite is given this machine's package ${peer[0]#*=}"
+    else
+        echo "NOTE: no build in $host_build: the $release suite gets no package of this machine's release"
+    fi
+fi
+
 chroot "$root" /usr/bin/env -i \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    HOME=/root LANG=C.UTF-8 TERM="${TERM:-dumb}" CI="${CI:-}" "${npm_trust[@]}" \
+    HOME=/root LANG=C.UTF-8 TERM="${TERM:-dumb}" CI="${CI:-}" "${npm_trust[@]}" "${peer[@]}" \
     KYMORA_NESTED=1 KYMORA_TEST_CACHE="$cache" KYMORA_FUZZ_SECONDS="${KYMORA_FUZZ_SECONDS:-}" \
     bash -c 'cd /src/kymora && scripts/dev.sh test' \
     || fail "scripts/dev.sh test failed on $release"

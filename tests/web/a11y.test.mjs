@@ -388,6 +388,14 @@ test('the focus is always visible', async (t) => {
 
 const TAGS = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa', 'best-practice'];
 const PHONE = { width: 360, height: 740, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+// A screen this engine's automation cannot give a page: a touch screen's,
+// or a window narrower than it opens.
+function cannotShow(viewport) {
+  if (viewport.hasTouch) return cannot('touch') || cannot('coarsePointer');
+  if ((viewport.deviceScaleFactor ?? 1) !== 1 && cannot('pageScale')) return cannot('pageScale');
+  return viewport.width < 447 ? cannot('narrowWindow') : false;
+}
+
 const SCREENS = [
   { name: 'a phone, 360 × 740', viewport: PHONE },
   { name: '768 × 1024', viewport: { width: 768, height: 1024, deviceScaleFactor: 1 } },
@@ -466,8 +474,13 @@ async function open(p, id, touch) {
   }
 }
 
-test('at every screen size axe-core finds nothing under the WCAG 2.2 AA and best-practice rules, and every control is whole, apart and large enough', async () => {
+test('at every screen size axe-core finds nothing under the WCAG 2.2 AA and best-practice rules, and every control is whole, apart and large enough', async (t) => {
   for (const screen of SCREENS) {
+    const reason = cannotShow(screen.viewport);
+    if (reason) {
+      t.diagnostic(`${screen.name} left out: ${reason}`);
+      continue;
+    }
     const p = await env.newPage({ viewport: screen.viewport });
     const touch = !!screen.viewport.hasTouch;
     const target = touch ? 44 : 24;
@@ -508,7 +521,7 @@ test('at every screen size axe-core finds nothing under the WCAG 2.2 AA and best
   env.watch.check();
 });
 
-test('from 320 × 480 to 3840 × 2160, zoomed and turned, the game fits across, its plot grows evenly and every target keeps its size', async () => {
+test('from 320 × 480 to 3840 × 2160, zoomed and turned, the game fits across, its plot grows evenly and every target keeps its size', async (t) => {
   const cases = [
     { name: '320 × 480', viewport: { width: 320, height: 480, deviceScaleFactor: 1 }, fitHeight: false },
     { name: 'a phone turned, 740 × 360', viewport: { ...PHONE, width: 740, height: 360 } },
@@ -521,6 +534,11 @@ test('from 320 × 480 to 3840 × 2160, zoomed and turned, the game fits across, 
     { name: '3840 × 2160', viewport: { width: 3840, height: 2160, deviceScaleFactor: 1 } },
   ];
   for (const c of cases) {
+    const reason = cannotShow(c.viewport);
+    if (reason) {
+      t.diagnostic(`${c.name} left out: ${reason}`);
+      continue;
+    }
     const p = await env.newPage({ viewport: c.viewport });
     await openGame(p, env.server.url);
     for (let k = 0; k < 3; ++k) await menuCommand(p, 'OptionsMenu', 'AddWaveMenu');
@@ -547,8 +565,13 @@ test('from 320 × 480 to 3840 × 2160, zoomed and turned, the game fits across, 
   env.watch.check();
 });
 
-test('the help page reads on every screen: language, viewport, landmarks, no sideways scrolling, axe-clean', async () => {
+test('the help page reads on every screen: language, viewport, landmarks, no sideways scrolling, axe-clean', async (t) => {
   for (const viewport of [PHONE, { width: 320, height: 480, deviceScaleFactor: 1 }, { width: 1280, height: 800, deviceScaleFactor: 1 }]) {
+    const reason = cannotShow(viewport);
+    if (reason) {
+      t.diagnostic(`${viewport.width} × ${viewport.height} left out: ${reason}`);
+      continue;
+    }
     const p = await env.newPage({ viewport });
     await p.goto(new URL('help.html', env.server.url).href, { waitUntil: 'load', timeout: WAIT.timeout });
     const found = await p.evaluate(() => ({
@@ -571,7 +594,7 @@ test('the help page reads on every screen: language, viewport, landmarks, no sid
   env.watch.check();
 });
 
-test('under forced colours the open menu, a disabled item, the checked item and the focused control stay visible', async () => {
+test('under forced colours the open menu, a disabled item, the checked item and the focused control stay visible', { skip: cannot('devTools') }, async () => {
   const p = await env.newPage({ viewport: { width: 1280, height: 800, deviceScaleFactor: 1 } });
   const cdp = await p.createCDPSession();
   await cdp.send('Emulation.setEmulatedMedia', { features: [{ name: 'forced-colors', value: 'active' }] });
@@ -624,7 +647,7 @@ test('under forced colours the open menu, a disabled item, the checked item and 
   env.watch.check();
 });
 
-test('the page follows the reader\'s default font size', async () => {
+test('the page follows the reader\'s default font size', { skip: cannot('devTools') }, async () => {
   const sizes = {};
   for (const standard of [16, 24]) {
     const p = await env.newPage({ viewport: { width: 360, height: 740, deviceScaleFactor: 3, isMobile: true, hasTouch: true } });

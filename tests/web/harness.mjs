@@ -36,6 +36,9 @@ const CANNOT = {
     javascriptOff: 'Firefox over WebDriver BiDi cannot turn JavaScript off for a page',
     accessibilityTree: "the browser's accessibility tree is read over the Chrome DevTools Protocol, which Firefox does not speak",
     tabInDialog: "Tab from the About box's one control takes the focus into Firefox's toolbar, where WebDriver BiDi cannot follow it",
+    coarsePointer: "Firefox over WebDriver BiDi cannot make a page's primary pointer coarse, as a touch screen's is",
+    devTools: 'emulating forced colours and a default font size goes over the Chrome DevTools Protocol, which Firefox does not speak',
+    workerScript: "WebDriver BiDi cannot run a script in the page's service worker",
   },
   webkit: {
     javascriptOff: 'WebDriver cannot turn JavaScript off for a page',
@@ -44,6 +47,11 @@ const CANNOT = {
     touch: "WebKitGTK's automation cannot make a page a touch screen's (a coarse pointer, a phone's device scale)",
     fractionalScale: 'WebKitGTK scales a screen by whole numbers only',
     megabyteBox: "WebKit's text fields hold at most 524,288 characters, so a megabyte cannot be put into a box",
+    devTools: 'emulating forced colours and a default font size goes over the Chrome DevTools Protocol, which WebKit does not speak',
+    workerScript: "classic WebDriver cannot run a script in the page's service worker",
+    narrowWindow: "MiniBrowser's window is no narrower than 447 CSS pixels",
+    pageScale: 'WebKitGTK takes its device scale when the browser starts, not for each page',
+    wasmPolicyEvent: 'WebKit refuses a compile that a policy does not allow as any refused compile, with no policy violation to tell the two apart',
   },
 };
 

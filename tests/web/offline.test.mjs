@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { cpSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { openGame, settled, setUp, site, SITE, WAIT } from './harness.mjs';
+import { cannot, openGame, settled, setUp, site, SITE, WAIT } from './harness.mjs';
 
 let env;
 
@@ -223,7 +223,7 @@ test('a network that hangs without failing gives way to the kept page within sec
   env.watch.check();
 });
 
-test('a cache slow to write does not hold back the answer, and a player online gets what the server sends', async () => {
+test('a cache slow to write does not hold back the answer, and a player online gets what the server sends', { skip: cannot('workerScript') }, async () => {
   const { context, page } = await firstVisit();
   const target = await context.waitForTarget((t) => t.type() === 'service_worker', WAIT);
   const worker = await target.worker();

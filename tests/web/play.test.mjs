@@ -490,7 +490,7 @@ test('Remove Wave moves the focus from the removed wave to the next control in t
   env.watch.check();
 });
 
-test('on a phone the boxes ask for digits alone, at a size that needs no zoom, in both fidelities', async () => {
+test('on a phone the boxes ask for digits alone, at a size that needs no zoom, in both fidelities', { skip: cannot('touch') }, async () => {
   const phone = await env.newPage({
     viewport: { width: 360, height: 740, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
   });

@@ -322,10 +322,15 @@ test('the game plays under its policy sent as a header, with or without the <met
       serveWithHeader(policy, { meta });
       const p = await env.newPage();
       const violations = [];
-      await p.exposeFunction('kymoraViolation', (v) => violations.push(v));
-      await p.evaluateOnNewDocument(() => {
-        document.addEventListener('securitypolicyviolation', (e) => window.kymoraViolation(`${e.effectiveDirective} ${e.blockedURI}`));
-      });
+      // Where a script cannot be put before the page's own, the game playing
+      // is the proof that nothing it needs was refused.
+      const listen = !cannot('beforeScripts');
+      if (listen) {
+        await p.exposeFunction('kymoraViolation', (v) => violations.push(v));
+        await p.evaluateOnNewDocument(() => {
+          document.addEventListener('securitypolicyviolation', (e) => window.kymoraViolation(`${e.effectiveDirective} ${e.blockedURI}`));
+        });
+      }
       await openGame(p, env.server.url);
       assert.equal(await p.evaluate(() => document.querySelector('meta[http-equiv="Content-Security-Policy"]') !== null), meta);
       await p.click('#up0');
@@ -334,7 +339,7 @@ test('the game plays under its policy sent as a header, with or without the <met
       assertPageMatchesCore(assert, await snapshot(p), `the policy as a header${meta ? ' and a <meta>' : ''}`);
       // The help page opens under the same header.
       await p.goto(new URL('help.html', env.server.url).href, { waitUntil: 'load', timeout: WAIT.timeout });
-      assert.deepEqual(violations, [], 'nothing the page does is refused');
+      if (listen) assert.deepEqual(violations, [], 'nothing the page does is refused');
       await p.close();
     }
   } finally {
@@ -361,7 +366,7 @@ async function failing(id, setUp = async () => {}) {
   return found.text;
 }
 
-test('until the game starts a message says so, and each failure on the way names its cause', async () => {
+test('until the game starts a message says so, and each failure on the way names its cause', async (t) => {
   const page0 = PAGE();
   const withoutModule = page0.replace('<script type="module">', '<script type="text/x-not-run">');
   try {
@@ -376,23 +381,34 @@ test('until the game starts a message says so, and each failure on the way names
     assert.match(await stuck.$eval('#starting', (e) => e.innerText), /modules[\s\S]*Content-Security-Policy/);
     await stuck.close();
 
-    // No module support.
-    assert.match(await failing('nomodule', (p) => p.evaluateOnNewDocument(() => {
-      delete HTMLScriptElement.prototype.noModule;
-    })), /JavaScript modules/);
-    restore();
+    // No module support, and a compile the browser refuses: each made by a
+    // script run before the page's own.
+    if (cannot('beforeScripts')) {
+      t.diagnostic(`no module support and a refused compile left out: ${cannot('beforeScripts')}`);
+    } else {
+      // No module support.
+      assert.match(await failing('nomodule', (p) => p.evaluateOnNewDocument(() => {
+        delete HTMLScriptElement.prototype.noModule;
+      })), /JavaScript modules/);
+      restore();
 
-    // A compile the browser refuses.
-    assert.match(await failing('refused', (p) => p.evaluateOnNewDocument(() => {
-      window.WebAssembly.Module = function Module() {
-        throw new WebAssembly.CompileError('compiling is turned off here');
-      };
-    })), /refused to compile[\s\S]*compiling is turned off here/);
+      // A compile the browser refuses.
+      assert.match(await failing('refused', (p) => p.evaluateOnNewDocument(() => {
+        window.WebAssembly.Module = function Module() {
+          throw new WebAssembly.CompileError('compiling is turned off here');
+        };
+      })), /refused to compile[\s\S]*compiling is turned off here/);
+    }
 
     // A host's policy that does not allow the compile, or the script.
     const policy = POLICY.exec(page0)[1];
     serveWithHeader(policy.replace(" 'wasm-unsafe-eval'", ''), { meta: false });
-    assert.match(await failing('blocked'), /Content-Security-Policy[\s\S]*WebAssembly/);
+    if (cannot('wasmPolicyEvent')) {
+      // The compile is still refused, and the page says so.
+      assert.match(await failing('refused'), /refused to compile/);
+    } else {
+      assert.match(await failing('blocked'), /Content-Security-Policy[\s\S]*WebAssembly/);
+    }
     serveWithHeader("default-src 'none'; script-src 'none'", { meta: false });
     const refused = await env.newPage();
     env.watch.mute(refused);

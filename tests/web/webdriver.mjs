@@ -217,8 +217,10 @@ const { pack, unpack } = new Function(`${PACKING}; return { pack, unpack };`)();
 // A function or an expression, called in the page with arguments that may
 // include elements; resolves to what it returns, elements as handles.
 function scriptFor(fn, argCount) {
-  // A string is a script, run as the page's own scripts are.
-  const body = typeof fn === 'function' ? `(${fn.toString()})` : `(() => (0, eval)(${JSON.stringify(fn)}))`;
+  // A string is a script (such as axe-core's source), put into the script
+  // itself: the page's policy allows no eval.  What it declares stays in
+  // it; what it puts on the window is there for the page's later scripts.
+  const body = typeof fn === 'function' ? `(${fn.toString()})` : `(() => {\n${fn}\n})`;
   return `${COLLECT}
     ${PACKING}
     const args = Array.prototype.slice.call(arguments, 0, ${argCount}).map(unpack);
@@ -414,7 +416,11 @@ export class Page {
   }
 
   async $$eval(selector, fn, ...args) {
-    return this.evaluate((s, f, ...a) => (0, eval)(`(${f})`)(Array.from(document.querySelectorAll(s)), ...a), selector, fn.toString(), ...args);
+    // The function's text goes into the script itself, as evaluate's does:
+    // the page's policy allows no eval in it.
+    const withElements = new Function('selector', '...rest',
+      `return (${fn})(Array.from(document.querySelectorAll(selector)), ...rest);`);
+    return this.evaluate(withElements, selector, ...args);
   }
 
   async click(selector, options = {}) {
@@ -453,6 +459,9 @@ export class Page {
   // WebDriver takes the page offline only by the server's dropping every
   // connection, which the tests do as well.
   async setOfflineMode() {}
+
+  // Each page is the one window of a session of its own, always in front.
+  async bringToFront() {}
 
   async setJavaScriptEnabled() {
     throw new Error('WebDriver cannot turn JavaScript off');

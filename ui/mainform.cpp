@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <limits>
+#include <utility>
 #include <string>
 
 #include "display/plot_area.h"
@@ -98,7 +99,7 @@ Mainform::Mainform(QWidget* parent) : QMainWindow(parent)
     // The form's place and size are those of its client area, below the menu bar.
     const int menuHeight = menuBar()->sizeHint().height();
     setGeometry(QRect(kClientPosition - QPoint(0, menuHeight), QSize(kClientWidth, kClientHeight + menuHeight)));
-    flow_.Form_Load();
+    Run([this] { flow_.Form_Load(); });
 }
 
 Mainform::~Mainform() = default;
@@ -129,7 +130,7 @@ void Mainform::CreateControls()
         box->setAccessibleName(Text(form_text::PeriodName(i)));
         box->hide();
         // textChanged, unlike textEdited, also follows the program's own writes.
-        connect(box, &QLineEdit::textChanged, this, [this, i] { flow_.period_Change(i); });
+        connect(box, &QLineEdit::textChanged, this, [this, i] { Run([this, i] { flow_.period_Change(i); }); });
         period[At(i)] = box;
     }
     for (int i = 0; i < 6; ++i) {
@@ -145,8 +146,8 @@ void Mainform::CreateControls()
         };
         Up[At(i)] = makeArrow(Text(form_text::kUpCaption), kUpTop, QStringLiteral("Up%1"), Text(form_text::UpName(i)));
         Down[At(i)] = makeArrow(Text(form_text::kDownCaption), kDownTop, QStringLiteral("Down%1"), Text(form_text::DownName(i)));
-        connect(Up[At(i)], &QPushButton::clicked, this, [this, i] { flow_.Up_Click(i); });
-        connect(Down[At(i)], &QPushButton::clicked, this, [this, i] { flow_.Down_Click(i); });
+        connect(Up[At(i)], &QPushButton::clicked, this, [this, i] { Run([this, i] { flow_.Up_Click(i); }); });
+        connect(Down[At(i)], &QPushButton::clicked, this, [this, i] { Run([this, i] { flow_.Down_Click(i); }); });
     }
 
     // The tab order of the form, which is not quite left to right: waves 3
@@ -163,7 +164,7 @@ void Mainform::CreateControls()
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(kTimer1IntervalMs);
-    connect(Timer1, &QTimer::timeout, this, [this] { flow_.Timer1_Timer(); });
+    connect(Timer1, &QTimer::timeout, this, [this] { Run([this] { flow_.Timer1_Timer(); }); });
     Timer1->start();
 
     CommonDialog1 = new CommonDialog(this);
@@ -173,16 +174,16 @@ void Mainform::CreateMenus()
 {
     // Captions carry their mnemonics; no item has a shortcut key.
     GAmeMenu = menuBar()->addMenu(Text(form_text::kGameMenu));
-    NewGameMenu = GAmeMenu->addAction(Text(form_text::kNewGameMenu), this, [this] { flow_.NewGameMenu_Click(); });
-    ShowSolutionMenu = GAmeMenu->addAction(Text(form_text::kShowSolutionMenu), this, [this] { flow_.ShowSolutionMenu_Click(); });
+    NewGameMenu = GAmeMenu->addAction(Text(form_text::kNewGameMenu), this, [this] { Run([this] { flow_.NewGameMenu_Click(); }); });
+    ShowSolutionMenu = GAmeMenu->addAction(Text(form_text::kShowSolutionMenu), this, [this] { Run([this] { flow_.ShowSolutionMenu_Click(); }); });
     dash1 = GAmeMenu->addSeparator();
-    ExitMenu = GAmeMenu->addAction(Text(form_text::kExitMenu), this, [this] { flow_.ExitMenu_Click(); });
+    ExitMenu = GAmeMenu->addAction(Text(form_text::kExitMenu), this, [this] { Run([this] { flow_.ExitMenu_Click(); }); });
 
     OptionsMenu = menuBar()->addMenu(Text(form_text::kOptionsMenu));
-    AddWaveMenu = OptionsMenu->addAction(Text(form_text::kAddWaveMenu), this, [this] { flow_.AddWaveMenu_Click(); });
-    RemoveWaveMenu = OptionsMenu->addAction(Text(form_text::kRemoveWaveMenu), this, [this] { flow_.RemoveWaveMenu_Click(); });
+    AddWaveMenu = OptionsMenu->addAction(Text(form_text::kAddWaveMenu), this, [this] { Run([this] { flow_.AddWaveMenu_Click(); }); });
+    RemoveWaveMenu = OptionsMenu->addAction(Text(form_text::kRemoveWaveMenu), this, [this] { Run([this] { flow_.RemoveWaveMenu_Click(); }); });
     dash2 = OptionsMenu->addSeparator();
-    HighFidelityMenu = OptionsMenu->addAction(Text(form_text::kHighFidelityMenu), this, [this] { flow_.HighFidelityMenu_Click(); });
+    HighFidelityMenu = OptionsMenu->addAction(Text(form_text::kHighFidelityMenu), this, [this] { Run([this] { flow_.HighFidelityMenu_Click(); }); });
     HighFidelityMenu->setCheckable(true);
 
     HelpMenu = menuBar()->addMenu(Text(form_text::kHelpMenu));
@@ -217,13 +218,44 @@ std::string Mainform::BoxText(int i) const { return period[At(i)]->text().toStdS
 // differs from what the box holds, as the flow expects.
 void Mainform::SetBoxText(int i, const std::string& text) { period[At(i)]->setText(QString::fromStdString(text)); }
 
-void Mainform::SetBoxVisible(int i, bool visible) { period[At(i)]->setVisible(visible); }
+void Mainform::SetBoxVisible(int i, bool visible)
+{
+    if (running_ > 0) boxShown_[At(i)] = visible;
+    else period[At(i)]->setVisible(visible);
+}
+
 void Mainform::SetBoxEnabled(int i, bool enabled) { period[At(i)]->setEnabled(enabled); }
 
 void Mainform::SetArrowsVisible(int i, bool visible)
 {
+    if (running_ > 0) {
+        arrowsShown_[At(i)] = visible;
+        return;
+    }
     Up[At(i)]->setVisible(visible);
     Down[At(i)]->setVisible(visible);
+}
+
+void Mainform::Run(const std::function<void()>& handler)
+{
+    // A box written inside a command runs its change handler inside it too.
+    ++running_;
+    handler();
+    if (--running_ == 0) ShowPending();
+}
+
+void Mainform::ShowPending()
+{
+    for (int i = 0; i < kPeriodBoxes; ++i) {
+        if (const auto shown = std::exchange(boxShown_[At(i)], std::nullopt)) period[At(i)]->setVisible(*shown);
+    }
+    for (int i = 0; i < kMaxWaves; ++i) {
+        if (const auto shown = std::exchange(arrowsShown_[At(i)], std::nullopt)) {
+            Up[At(i)]->setVisible(*shown);
+            Down[At(i)]->setVisible(*shown);
+        }
+    }
+    for (const std::string& text : std::exchange(announcements_, {})) traceNotice_->Announce(QString::fromStdString(text));
 }
 
 QAction* Mainform::Item(MenuItem item) const
@@ -255,7 +287,11 @@ void Mainform::DescribePlot(const std::string& text)
 
 // What a command did, the new trace included, is spoken right after it,
 // wherever the focus is: the player keeps their place at the arrow.
-void Mainform::Announce(const std::string& text) { traceNotice_->Announce(QString::fromStdString(text)); }
+void Mainform::Announce(const std::string& text)
+{
+    if (running_ > 0) announcements_.push_back(text);
+    else traceNotice_->Announce(QString::fromStdString(text));
+}
 
 // The plot computes and paints the whole trace from the state on its next
 // paint; it keeps nothing of the last one.  Because every paint of the plot

@@ -2,6 +2,10 @@
 
 #include <QMainWindow>
 #include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "model/puzzle_state.h"
 #include "flow/game_flow.h"
@@ -86,6 +90,20 @@ private:
     void DisableTimer() override;
     void CloseForm() override;
     QAction* Item(MenuItem item) const;
+
+    // Runs one of the flow's handlers.  The boxes and arrows it shows and
+    // hides take their last state once it has finished, and only then is
+    // what it did announced: a control hidden and shown again within one
+    // command (every new game lays the waves' controls out afresh) keeps the
+    // focus, and one that stays hidden hands the focus on, as the toolkit
+    // does, before the player hears what the command did.
+    void Run(const std::function<void()>& handler);
+    void ShowPending();
+
+    int running_ = 0;
+    std::array<std::optional<bool>, kPeriodBoxes> boxShown_;
+    std::array<std::optional<bool>, kMaxWaves> arrowsShown_;
+    std::vector<std::string> announcements_;
 
     GameFlow flow_{*this};
     TraceNotice* traceNotice_ = nullptr;

@@ -190,6 +190,27 @@ TEST_F(MainformTest, AddAndRemoveWaveStopAtTheLimits)
     EXPECT_EQ(form.State().waveCount, 2);
 }
 
+// Every new game lays the waves' controls out afresh; the control the
+// player is on keeps the focus when it is still shown, and a removed wave's
+// control hands it on along the tab order, never to nothing.
+TEST_F(MainformTest, WaveCommandsKeepThePlayersPlace)
+{
+    UpButton(0)->setFocus();
+    ChooseFromMenu(Qt::Key_O, Qt::Key_A);
+    ASSERT_EQ(form.State().waveCount, 4);
+    EXPECT_EQ(form.focusWidget(), UpButton(0));
+    ChooseFromMenu(Qt::Key_G, Qt::Key_N);
+    EXPECT_EQ(form.focusWidget(), UpButton(0));
+
+    UpButton(3)->setFocus();
+    ChooseFromMenu(Qt::Key_O, Qt::Key_R);
+    ASSERT_EQ(form.State().waveCount, 3);
+    QWidget* now = form.focusWidget();
+    ASSERT_NE(now, nullptr);
+    EXPECT_TRUE(now->isVisible() && now->isEnabled()) << now->objectName().toStdString();
+    EXPECT_NE(now, UpButton(3));
+}
+
 TEST_F(MainformTest, ShowSolutionRevealsHiddenPeriodsUntilTheNextGame)
 {
     ChooseFromMenu(Qt::Key_O, Qt::Key_A);  // four waves

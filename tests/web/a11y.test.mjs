@@ -123,6 +123,9 @@ test('the menubar follows the WAI-ARIA menubar pattern', async () => {
   await page.waitForFunction(() => window.kymoraTest.game.state().waveCount === 1, WAIT);
   await settled(page);
   before = await snapshot(page);
+  // From a box, as at the start: where a pointer's command leaves the focus
+  // differs between engines (WebKit focuses no button it clicks).
+  await page.focus('#period0');
   await alt(mnemonic(t.OptionsMenu));
   await waitFocus('AddWaveMenu');
   await page.keyboard.press('ArrowDown');

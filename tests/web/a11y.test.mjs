@@ -124,7 +124,7 @@ test('the menubar follows the WAI-ARIA menubar pattern', async () => {
   await settled(page);
   before = await snapshot(page);
   // From a box, as at the start: where a pointer's command leaves the focus
-  // differs between engines (WebKit focuses no button it clicks).
+  // is the engine's affair.
   await page.focus('#period0');
   await alt(mnemonic(t.OptionsMenu));
   await waitFocus('AddWaveMenu');

@@ -34,6 +34,9 @@ function findMiniBrowser() {
 }
 
 const pause = (ms) => new Promise((ok) => setTimeout(ok, ms));
+// The longest any one WebDriver command may take: a script the page runs
+// waits at most a minute (WAIT), and a loaded machine is slow.
+const COMMAND_TIMEOUT_MS = 120_000;
 
 // The X servers and drivers started here, ended with the test process
 // however it ends.
@@ -87,7 +90,7 @@ async function freePort() {
 
 // A private X server on a free display, for MiniBrowser's windows.
 async function startXvfb() {
-  const x = track(spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1200x24', '-nolisten', 'tcp'], {
+  const x = track(spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '3840x2400x24', '-nolisten', 'tcp'], {
     stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
   }));
   let errors = '';
@@ -152,10 +155,15 @@ class Session {
   }
 
   async raw(method, path, body) {
+    // A command the browser never answers fails with its name, well before
+    // the test's own time runs out.
     const r = await fetch(this.base + path, {
       method,
       headers: body === undefined ? {} : { 'Content-Type': 'application/json; charset=utf-8' },
       body: body === undefined ? undefined : JSON.stringify(body),
+      signal: AbortSignal.timeout(COMMAND_TIMEOUT_MS),
+    }).catch((e) => {
+      throw new WebDriverError(`${method} ${path}: no answer (${e.name})`);
     });
     const reply = await r.json();
     if (!r.ok) throw new WebDriverError(`${method} ${path}: ${reply.value?.error}: ${reply.value?.message}`);

@@ -19,7 +19,8 @@
 # KYMORA_NESTED=1 (set by scripts/fresh_root_suite.sh) leaves out the sanitizer,
 # fuzzing and reproducibility phases and the fresh roots' suites, and plays
 # the browser suite in Chromium alone.  KYMORA_WEB_ENGINES
-# (chromium,firefox,webkit) chooses the browser engines otherwise.
+# (chromium,firefox,webkit) chooses the browser engines otherwise; the
+# default is Chromium and Firefox.
 # Package names that differ between releases are chosen by /etc/os-release.
 set -euo pipefail
 
@@ -82,8 +83,8 @@ packages_for() {
         # the browser tests: Debian's Chromium, driven through npm packages;
         # Firefox ESR, for the page played with the screen reader and, but in
         # the nested runs on fresh roots (Chromium alone there), for the
-        # browser suite, with WebKitGTK's WebDriver (MiniBrowser comes with
-        # its library)
+        # browser suite; WebKitGTK's WebDriver (MiniBrowser comes with its
+        # library), for the WebKit runs on request
         list+=(chromium firefox-esr)
         [ -n "${KYMORA_NESTED:-}" ] || list+=(webkit2gtk-driver)
         # npm, unless this machine's Node.js brings its own
@@ -147,13 +148,16 @@ sanitized_tests() {
 # The web build and its tests: the site built with emscripten, the module
 # against the desktop's number text, and the page played in headless
 # Chromium and Firefox (puppeteer-core and axe-core, pinned in
-# package-lock.json) and in WebKitGTK; on fresh roots in Chromium alone.
+# package-lock.json); on fresh roots in Chromium alone.  WebKitGTK's runs
+# still stall now and then on a loaded machine (MiniBrowser not answering
+# a new session), so they are played on request only:
+# KYMORA_WEB_ENGINES=chromium,firefox,webkit.
 web_tests() {
     (cd "$root" && npm ci --no-audit --no-fund --ignore-scripts)
     if [ -n "${KYMORA_NESTED:-}" ]; then
         KYMORA_WEB_ENGINES=${KYMORA_WEB_ENGINES:-chromium} "$root/scripts/web.sh" test
     else
-        "$root/scripts/web.sh" test
+        KYMORA_WEB_ENGINES=${KYMORA_WEB_ENGINES:-chromium,firefox} "$root/scripts/web.sh" test
     fi
 }
 

@@ -78,7 +78,9 @@ class PageSession(desktop_session.Session):
                     "--disable-features=Translate,MediaRouter", "--disable-gpu",
                     "--window-position=0,0", "--window-size=1000,740"]
             if os.geteuid() == 0:
-                argv.append("--no-sandbox")
+                # --test-type keeps away the warning bar --no-sandbox brings,
+                # whose controls Tab and Orca would otherwise reach.
+                argv += ["--no-sandbox", "--test-type"]
         else:
             env["GNOME_ACCESSIBILITY"] = "1"
             with open(os.path.join(profile, "user.js"), "w") as prefs:

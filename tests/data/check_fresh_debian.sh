@@ -25,94 +25,30 @@ test_name=${3:-package_on_fresh_$codename}
 
 here=$(dirname "${BASH_SOURCE[0]}")
 source "$here/check_support.sh"
-source "$here/../../scripts/debian_roots.sh"
+source "$here/fresh_root_support.sh"
+command -v inotifywait >/dev/null || cannot_run "inotifywait is not installed (scripts/dev.sh installs it)"
 wayland_session=$(realpath "$here/../e2e")/wayland_session.sh
-
-cannot_run() {
-    echo "FAIL: cannot check the package on a fresh $codename root: $*" >&2
-    echo "FAIL: this check needs root, debootstrap and the apt mirror." >&2
-    exit 1
-}
-
-if [ "$(id -u)" -ne 0 ]; then
-    [ "${CI:-}" = true ] && cannot_run "not running as root, and CI=true wants every root-only check run"
-    echo "SKIP: $test_name needs root (debootstrap, chroot and mounts); run scripts/dev.sh test as root"
-    exit 77
-fi
-for tool in debootstrap chroot mount umount flock Xvfb xdotool inotifywait dpkg-shlibdeps cpack; do
-    command -v "$tool" >/dev/null || cannot_run "$tool is not installed (scripts/dev.sh installs it)"
-done
-
-# --- Clean-up ----------------------------------------------------------------
-
-run=
-root=
-cleanup() {
-    local status=$? pid
-    for pid in ${app_pid:-} ${watch_pid:-} ${x_pid:-}; do
-        kill "$pid" 2>/dev/null || true
-    done
-    [ -z "$root" ] || kill_processes_in "$root"
-    wait 2>/dev/null || true
-    if [ -n "$run" ]; then
-        remove_root "$run" || { echo "FAIL: the scratch root $run is left mounted" >&2; status=1; }
-    fi
-    rm -rf "$work"
-    exit "$status"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
 
 # --- A copy of the kept minimal root, with the package installed ----------------
 
-base=$(base_root "$codename") || cannot_run "no minimal $codename root"
-run=$(scratch_root) || cannot_run "no scratch root"
-root=$run/root
-release=$(. "$base/etc/os-release" && echo "Debian ${VERSION_ID:-} ($codename)")
-
-echo "copying the minimal $codename root"
-cp -a "$base" "$root"
 make_package "$build"
-mkdir -p "$root/tmp/package"
+open_root "$codename"
+release=$(. "$root/etc/os-release" && echo "Debian ${VERSION_ID:-} ($codename)")
 cp "$deb" "$root/tmp/package/"
-fetch_like_this_machine "$root"
-mount_system "$root" || cannot_run "could not mount /proc, /dev and /dev/pts in the root"
-
-# A command run in the root, in a clean environment.
-in_root=(chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
-    HOME=/root LC_ALL=C.UTF-8 DEBIAN_FRONTEND=noninteractive)
-
-# What apt could not meet, from its log: the lines naming a dependency
-# ("kymora : Depends: libqt6core6t64 (>= 6.8.2) but it is not installable").
-unmet_dependencies() {
-    grep -E '^ *([^ ]+ :)? *(Pre-?Depends|Depends|Conflicts|Breaks): ' "$1" \
-        | sed -E 's/^ *//; s/^([^ ]+) : /\1: /' | paste -sd ';' | sed 's/;/; /g'
-}
-
 package=$(basename "$deb")
+log=$work/apt.log
+
 echo "installing $package in the fresh $codename root"
-timeout 900 "${in_root[@]}" apt-get update >"$work/apt.log" 2>&1 \
-    || { tail -n 20 "$work/apt.log" >&2; cannot_run "apt-get update failed in the root (is the mirror reachable?)"; }
-if ! timeout 900 "${in_root[@]}" sh -c 'cd /tmp/package && apt-get install -y --download-only ./kymora_*.deb' \
-    >>"$work/apt.log" 2>&1; then
-    tail -n 20 "$work/apt.log" >&2
-    unmet=$(unmet_dependencies "$work/apt.log")
-    [ -z "$unmet" ] || fail "$package cannot be installed on a fresh $release, unmet dependencies: $unmet"
-    if grep -Eq '^(E|Err|W): .*(Failed to fetch|Could not resolve|Temporary failure|Unable to connect|Connection failed)' \
-        "$work/apt.log"; then
-        cannot_run "the root could not fetch what the package needs from the mirror"
-    fi
-    fail "apt-get could not install $package on a fresh $release"
-fi
+apt_in_root "$log" update
+apt_in_root "$log" install --download-only "./$package"
 echo "fetched what the package needs, ${SECONDS}s into the check"
-timeout 900 "${in_root[@]}" sh -c 'cd /tmp/package && apt-get install -y ./kymora_*.deb' >>"$work/apt.log" 2>&1 \
-    || { tail -n 40 "$work/apt.log" >&2; fail "apt-get install ./$package failed in a fresh $release root"; }
-echo "installed with $(grep -c '^Setting up ' "$work/apt.log") packages set up, ${SECONDS}s into the check"
+apt_in_root "$log" install "./$package"
+echo "installed with $(grep -c '^Setting up ' "$log") packages set up, ${SECONDS}s into the check"
 
 [ -x "$root/usr/games/kymora" ] || fail "/usr/games/kymora is not installed"
 [ -f "$root/usr/share/games/kymora/Zedida.riz" ] || fail "the help file is not installed"
 
-font=$("${in_root[@]}" fc-match -f '%{file}\n' 'Liberation Sans') || fail "fc-match failed in the root"
+font=$(in_root fc-match -f '%{file}\n' 'Liberation Sans') || fail "fc-match failed in the root"
 echo "fc-match 'Liberation Sans': $font"
 case "${font##*/}" in
 Liberation*) ;;
@@ -121,41 +57,14 @@ esac
 
 # --- The installed game in a real X server -----------------------------------
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-x_pid=$!
-
-# Waits until a command succeeds, for at most the given seconds.
-wait_for() {
-    local seconds=$1 what=$2
-    shift 2
-    local deadline=$((SECONDS + seconds))
-    until "$@"; do
-        [ "$SECONDS" -lt "$deadline" ] || fail "waited ${seconds}s for $what"
-        [ -z "${app_pid:-}" ] || kill -0 "$app_pid" 2>/dev/null \
-            || { cat "$work/kymora.log" >&2; fail "the game ended while waiting for $what"; }
-        sleep 0.2
-    done
-}
-wait_for 30 "Xvfb to start" test -s "$work/display"
-export DISPLAY=":$(cat "$work/display")"
-mkdir -p "$root/tmp/.X11-unix"
-mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
-
-chroot "$root" /usr/bin/env -i PATH=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games \
-    HOME=/root LANG=C.UTF-8 DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=/tmp \
-    /usr/games/kymora >"$work/kymora.log" 2>&1 &
-app_pid=$!
-
-visible() { xdotool search --onlyvisible --name "$1" >"$work/found" 2>/dev/null; }
-wait_for 90 "the game's window" visible '^Kymora$'
-main=$(head -n 1 "$work/found")
-echo "the game's window $main is shown, ${SECONDS}s into the check"
+launch_game 90
+main=$window
 
 # The help file is read by the game only when it opens its help; watch it
 # from here on.
 inotifywait -m -e open -e access "$root/usr/share/games/kymora/Zedida.riz" \
     >"$work/help_events" 2>"$work/inotify.log" &
-watch_pid=$!
+watchers+=($!)
 wait_for 30 "the watch on the help file" grep -q 'Watches established' "$work/inotify.log"
 
 xdotool windowfocus --sync "$main"
@@ -174,9 +83,10 @@ echo "installed on a fresh $release: the window shows, $font is Liberation Sans,
 # --- Natively on Wayland, on Debian 13 ------------------------------------------
 
 # The game on X is ended first: the Wayland session starts its own.
-kill "$app_pid" "$watch_pid" 2>/dev/null || true
-wait "$app_pid" "$watch_pid" 2>/dev/null || true
-app_pid= watch_pid=
+stop_game
+kill "${watchers[@]}" 2>/dev/null || true
+wait "${watchers[@]}" 2>/dev/null || true
+watchers=()
 umount "$root/tmp/.X11-unix"
 if [ "$codename" = trixie ]; then
     # Call site of the Wayland session (tests/e2e/wayland_session.sh ROOT): it

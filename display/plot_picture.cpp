@@ -58,6 +58,9 @@ public:
         clip_ = {std::max(0, left), std::max(0, top), std::min(width_, right), std::min(height_, bottom)};
     }
     void SetColor(std::uint32_t color) { color_ = color; }
+    // From now on, each segment widens `rows[x]` to every row it covers in
+    // column x.
+    void RecordRows(PlotPicture::ColumnSpan* rows) { rows_ = rows; }
     void FillClip() { Rect(clip_.left, clip_.top, clip_.right - clip_.left, clip_.bottom - clip_.top); }
 
     void Rect(int x, int y, int w, int h)
@@ -109,6 +112,13 @@ public:
             const int from = std::max(at, vLo);
             const int to = std::min(at + thickness, vHi);
             for (int v = from; v < to; ++v) pixels_[flat ? Index(c, v) : Index(v, c)] = color_;
+            if (rows_ != nullptr && from < to) {
+                if (flat) {
+                    Widen(rows_[c], from, to);
+                } else {
+                    for (int v = from; v < to; ++v) Widen(rows_[v], c, c + 1);
+                }
+            }
         }
     }
 
@@ -116,6 +126,12 @@ private:
     struct Clip {
         int left, top, right, bottom;
     };
+
+    static void Widen(PlotPicture::ColumnSpan& span, int top, int bottom)
+    {
+        span.top = std::min(span.top, top);
+        span.bottom = std::max(span.bottom, bottom);
+    }
 
     std::size_t Index(int x, int y) const
     {
@@ -127,6 +143,7 @@ private:
     int height_;
     Clip clip_{};
     std::uint32_t color_ = 0;
+    PlotPicture::ColumnSpan* rows_ = nullptr;
 };
 
 // Form pixels mapped to device pixels: `ratio` device pixels to the pixel,
@@ -302,6 +319,70 @@ void PaintTrace(Surface& surface, double ratio, const Layout& layout, TracePoint
     }
 }
 
+// A column the trace does not cover, in a picture `height` rows high.
+constexpr PlotPicture::ColumnSpan NoRows(int height) { return {height, 0}; }
+
+// What the page pays for one more rectangle copied to its canvas, in
+// pixels copied: rectangles are merged as long as the pixels they add that
+// changed in neither trace come to less than this.
+constexpr long kRectangleCost = 4096;
+
+// Rectangles that hold every row of `rows` (each column's span, the union
+// of the old trace's and the new one's), column by column from the left:
+// a column joins the rectangle before it while the pixels the rectangle
+// holds in vain stay under kRectangleCost.  False when more than
+// `maxRects` rectangles or more than half the picture would be needed:
+// then the whole picture is the cheaper copy.
+bool CoverRows(std::span<const PlotPicture::ColumnSpan> rows, int height, std::size_t maxRects,
+               std::vector<PixelRect>& out)
+{
+    out.clear();
+    const long total = static_cast<long>(rows.size()) * height;
+    long covered = 0;   // pixels of the finished rectangles
+    bool open = false;  // a rectangle is being grown
+    int x0 = 0;
+    int x1 = 0;
+    int top = 0;
+    int bottom = 0;
+    long used = 0;  // pixels of the open rectangle that some trace covers
+    const auto close = [&] {
+        out.push_back({x0, top, x1 - x0, bottom - top});
+        covered += static_cast<long>(x1 - x0) * (bottom - top);
+    };
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const PlotPicture::ColumnSpan span = rows[k];
+        if (span.top >= span.bottom) continue;
+        const int x = static_cast<int>(k);
+        const long own = span.bottom - span.top;
+        if (open) {
+            const int t = std::min(top, span.top);
+            const int b = std::max(bottom, span.bottom);
+            const long area = static_cast<long>(x + 1 - x0) * (b - t);
+            if (area - (used + own) < kRectangleCost) {
+                x1 = x + 1;
+                top = t;
+                bottom = b;
+                used += own;
+                continue;
+            }
+            close();
+            if (out.size() >= maxRects || 2 * covered > total) return false;
+        }
+        open = true;
+        x0 = x;
+        x1 = x + 1;
+        top = span.top;
+        bottom = span.bottom;
+        used = own;
+    }
+    if (open) close();
+    return out.size() <= maxRects && 2 * covered <= total;
+}
+
+// At most this many rectangles are told; a trace that needs more is told
+// as the whole picture.
+constexpr std::size_t kMaxChangedRects = 64;
+
 // Whether `v` pixels is a side the picture paints.
 bool Side(int v) { return v > 0 && v <= kMaxPictureSide; }
 
@@ -343,21 +424,32 @@ std::span<const std::uint32_t> PlotPicture::Paint(int width, int height, double 
     }
     const Layout layout{plotWidth, plotHeight, order_};
     const auto size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    const auto columns = static_cast<std::size_t>(width);
+    const PixelRect whole{0, 0, width, height};
     if (width != width_ || height != height_ || ratio != ratio_ || plotWidth != plotWidth_ ||
         plotHeight != plotHeight_) {
         // A new screen.  Every pixel is painted, so the buffer is not
         // cleared first.
         background_.reset();
+        traceRows_.reset();
+        lastRows_.reset();
         pixels_.reset(new (std::nothrow) std::uint32_t[size]);
-        if (!pixels_) {
+        traceRows_.reset(new (std::nothrow) ColumnSpan[columns]);
+        lastRows_.reset(new (std::nothrow) ColumnSpan[columns]);
+        if (!pixels_ || !traceRows_ || !lastRows_) {
             // More than the memory holds: nothing painted, nothing kept.
+            pixels_.reset();
+            traceRows_.reset();
+            lastRows_.reset();
             width_ = 0;
             height_ = 0;
             ratio_ = 0.0;
             plotWidth_ = 0;
             plotHeight_ = 0;
+            changed_.clear();
             return {};
         }
+        lastTrace_.clear();
         width_ = width;
         height_ = height;
         ratio_ = ratio;
@@ -373,13 +465,57 @@ std::span<const std::uint32_t> PlotPicture::Paint(int width, int height, double 
             PaintBackground(surface, ratio, layout);
         }
     }
-    Surface surface(pixels_.get(), width, height);
-    if (background_) {
-        std::memcpy(pixels_.get(), background_.get(), size * sizeof(std::uint32_t));
-    } else {
-        PaintBackground(surface, ratio, layout);
+    // The same trace again changes nothing (compared bit for bit, so that
+    // a point without a place matches itself).
+    const bool same = !lastTrace_.empty() && lastTrace_.size() == points.size() + 1 &&
+                      std::memcmp(&lastTrace_[0], &start, sizeof start) == 0 &&
+                      (points.empty() || std::memcmp(&lastTrace_[1], points.data(), points.size_bytes()) == 0);
+    if (same) {
+        changed_.clear();
+        return {pixels_.get(), size};
     }
+    lastTrace_.assign(1, start);
+    lastTrace_.insert(lastTrace_.end(), points.begin(), points.end());
+    Surface surface(pixels_.get(), width, height);
+    ColumnSpan* const rows = traceRows_.get();
+    ColumnSpan* const last = lastRows_.get();
+    const bool fresh = !background_;
+    if (fresh) {
+        // The first paint of a screen, or no room for a background: every
+        // pixel painted anew.
+        PaintBackground(surface, ratio, layout);
+    } else {
+        // The background put back where the last trace lay, and only
+        // there; a trace that covered much of the picture is cheaper to
+        // take away with the whole background.
+        std::size_t lastPixels = 0;
+        for (std::size_t x = 0; x < columns; ++x) {
+            lastPixels += static_cast<std::size_t>(std::max(0, rows[x].bottom - rows[x].top));
+        }
+        if (4 * lastPixels > size) {
+            std::memcpy(pixels_.get(), background_.get(), size * sizeof(std::uint32_t));
+        } else {
+            for (std::size_t x = 0; x < columns; ++x) {
+                for (int y = rows[x].top; y < rows[x].bottom; ++y) {
+                    const std::size_t at = static_cast<std::size_t>(y) * columns + x;
+                    pixels_[at] = background_[at];
+                }
+            }
+        }
+        std::copy(rows, rows + columns, last);
+    }
+    std::fill(rows, rows + columns, NoRows(height));
+    surface.RecordRows(rows);
     PaintTrace(surface, ratio, layout, start, points);
+    if (fresh) {
+        changed_.assign(1, whole);
+    } else {
+        // What changed lies where the old trace was or the new one is.
+        for (std::size_t x = 0; x < columns; ++x) {
+            last[x] = {std::min(last[x].top, rows[x].top), std::max(last[x].bottom, rows[x].bottom)};
+        }
+        if (!CoverRows({last, columns}, height, kMaxChangedRects, changed_)) changed_.assign(1, whole);
+    }
     return {pixels_.get(), size};
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <optional>
 
 namespace kymora {
 namespace {
@@ -105,21 +106,59 @@ public:
         const int end = std::min(Whole(std::ceil(uMax + half - 0.5)), flat ? clip_.right : clip_.bottom);
         const int vLo = flat ? clip_.top : clip_.left;
         const int vHi = flat ? clip_.bottom : clip_.right;
+        // This loop is most of a paint's work.  Everything it uses is held
+        // in locals and written out here, with no helper called: a build
+        // for size calls small helpers rather than inlining them, and the
+        // pixels written might otherwise be taken to overwrite the members.
+        std::uint32_t* const pixels = pixels_;
+        const auto width = static_cast<std::size_t>(width_);
+        const std::uint32_t color = color_;
+        PlotPicture::ColumnSpan* const rows = rows_;
+        // Where the segment runs steep, the columns of its run move on
+        // only now and then; the rows of each column are widened once a
+        // run ends, by all the rows it lasted: the run of columns [runFrom,
+        // runTo) lay on rows runStart up to the row before c.
+        int runFrom = 0;
+        int runTo = 0;
+        int runStart = first;
+        const auto endRun = [&](int c) {
+            for (int v = runFrom; v < runTo; ++v) {
+                PlotPicture::ColumnSpan& span = rows[v];
+                if (runStart < span.top) span.top = runStart;
+                if (c > span.bottom) span.bottom = c;
+            }
+        };
+        const bool steepRows = !flat && rows != nullptr;
         for (int c = first; c < end; ++c) {
             const double centre = c + 0.5;
             const double u = centre < uMin ? uMin : centre > uMax ? uMax : centre;
-            const int at = Whole(std::floor(v0 + (u - u0) * slope - half + 0.5));
-            const int from = std::max(at, vLo);
-            const int to = std::min(at + thickness, vHi);
-            for (int v = from; v < to; ++v) pixels_[flat ? Index(c, v) : Index(v, c)] = color_;
-            if (rows_ != nullptr && from < to) {
-                if (flat) {
-                    Widen(rows_[c], from, to);
-                } else {
-                    for (int v = from; v < to; ++v) Widen(rows_[v], c, c + 1);
+            const int at = static_cast<int>(std::floor(v0 + (u - u0) * slope - half + 0.5));
+            const int from = at > vLo ? at : vLo;
+            const int to = at + thickness < vHi ? at + thickness : vHi;
+            if (steepRows && (from != runFrom || to != runTo)) {
+                endRun(c);
+                runFrom = from;
+                runTo = to;
+                runStart = c;
+            }
+            if (from >= to) continue;
+            const auto k = static_cast<std::size_t>(c);
+            if (flat) {
+                // A run down column c.
+                std::uint32_t* p = pixels + static_cast<std::size_t>(from) * width + k;
+                for (int v = from; v < to; ++v, p += width) *p = color;
+                if (rows != nullptr) {
+                    PlotPicture::ColumnSpan& span = rows[k];
+                    if (from < span.top) span.top = from;
+                    if (to > span.bottom) span.bottom = to;
                 }
+            } else {
+                // A run along row c.
+                std::uint32_t* const row = pixels + k * width;
+                for (int v = from; v < to; ++v) row[v] = color;
             }
         }
+        if (steepRows) endRun(end);
     }
 
 private:
@@ -127,11 +166,6 @@ private:
         int left, top, right, bottom;
     };
 
-    static void Widen(PlotPicture::ColumnSpan& span, int top, int bottom)
-    {
-        span.top = std::min(span.top, top);
-        span.bottom = std::max(span.bottom, bottom);
-    }
 
     std::size_t Index(int x, int y) const
     {
@@ -330,13 +364,14 @@ constexpr long kRectangleCost = 4096;
 // Rectangles that hold every row of `rows` (each column's span, the union
 // of the old trace's and the new one's), column by column from the left:
 // a column joins the rectangle before it while the pixels the rectangle
-// holds in vain stay under kRectangleCost.  False when more than
-// `maxRects` rectangles or more than half the picture would be needed:
-// then the whole picture is the cheaper copy.
-bool CoverRows(std::span<const PlotPicture::ColumnSpan> rows, int height, std::size_t maxRects,
-               std::vector<PixelRect>& out)
+// holds in vain stay under kRectangleCost.  Returns how many of `out` it
+// filled, or nothing when more than out.size() rectangles or more than
+// half the picture would be needed: then the whole picture is the cheaper
+// copy.
+std::optional<std::size_t> CoverRows(std::span<const PlotPicture::ColumnSpan> rows, int height,
+                                     std::span<PixelRect> out)
 {
-    out.clear();
+    std::size_t count = 0;
     const long total = static_cast<long>(rows.size()) * height;
     long covered = 0;   // pixels of the finished rectangles
     bool open = false;  // a rectangle is being grown
@@ -346,7 +381,8 @@ bool CoverRows(std::span<const PlotPicture::ColumnSpan> rows, int height, std::s
     int bottom = 0;
     long used = 0;  // pixels of the open rectangle that some trace covers
     const auto close = [&] {
-        out.push_back({x0, top, x1 - x0, bottom - top});
+        if (count < out.size()) out[count] = {x0, top, x1 - x0, bottom - top};
+        ++count;
         covered += static_cast<long>(x1 - x0) * (bottom - top);
     };
     for (std::size_t k = 0; k < rows.size(); ++k) {
@@ -366,7 +402,7 @@ bool CoverRows(std::span<const PlotPicture::ColumnSpan> rows, int height, std::s
                 continue;
             }
             close();
-            if (out.size() >= maxRects || 2 * covered > total) return false;
+            if (count >= out.size() || 2 * covered > total) return std::nullopt;
         }
         open = true;
         x0 = x;
@@ -376,12 +412,9 @@ bool CoverRows(std::span<const PlotPicture::ColumnSpan> rows, int height, std::s
         used = own;
     }
     if (open) close();
-    return out.size() <= maxRects && 2 * covered <= total;
+    if (count > out.size() || 2 * covered > total) return std::nullopt;
+    return count;
 }
-
-// At most this many rectangles are told; a trace that needs more is told
-// as the whole picture.
-constexpr std::size_t kMaxChangedRects = 64;
 
 // Whether `v` pixels is a side the picture paints.
 bool Side(int v) { return v > 0 && v <= kMaxPictureSide; }
@@ -446,10 +479,10 @@ std::span<const std::uint32_t> PlotPicture::Paint(int width, int height, double 
             ratio_ = 0.0;
             plotWidth_ = 0;
             plotHeight_ = 0;
-            changed_.clear();
+            changedCount_ = 0;
             return {};
         }
-        lastTrace_.clear();
+        lastTraceCount_ = 0;
         width_ = width;
         height_ = height;
         ratio_ = ratio;
@@ -467,15 +500,20 @@ std::span<const std::uint32_t> PlotPicture::Paint(int width, int height, double 
     }
     // The same trace again changes nothing (compared bit for bit, so that
     // a point without a place matches itself).
-    const bool same = !lastTrace_.empty() && lastTrace_.size() == points.size() + 1 &&
+    const bool same = lastTraceCount_ != 0 && lastTraceCount_ == points.size() + 1 &&
                       std::memcmp(&lastTrace_[0], &start, sizeof start) == 0 &&
                       (points.empty() || std::memcmp(&lastTrace_[1], points.data(), points.size_bytes()) == 0);
     if (same) {
-        changed_.clear();
+        changedCount_ = 0;
         return {pixels_.get(), size};
     }
-    lastTrace_.assign(1, start);
-    lastTrace_.insert(lastTrace_.end(), points.begin(), points.end());
+    // A trace longer than any the game computes is painted each time.
+    lastTraceCount_ = 0;
+    if (points.size() < lastTrace_.size()) {
+        lastTrace_[0] = start;
+        std::copy(points.begin(), points.end(), lastTrace_.begin() + 1);
+        lastTraceCount_ = points.size() + 1;
+    }
     Surface surface(pixels_.get(), width, height);
     ColumnSpan* const rows = traceRows_.get();
     ColumnSpan* const last = lastRows_.get();
@@ -495,10 +533,13 @@ std::span<const std::uint32_t> PlotPicture::Paint(int width, int height, double 
         if (4 * lastPixels > size) {
             std::memcpy(pixels_.get(), background_.get(), size * sizeof(std::uint32_t));
         } else {
+            std::uint32_t* const to = pixels_.get();
+            const std::uint32_t* const from = background_.get();
             for (std::size_t x = 0; x < columns; ++x) {
-                for (int y = rows[x].top; y < rows[x].bottom; ++y) {
+                const int bottom = rows[x].bottom;
+                for (int y = rows[x].top; y < bottom; ++y) {
                     const std::size_t at = static_cast<std::size_t>(y) * columns + x;
-                    pixels_[at] = background_[at];
+                    to[at] = from[at];
                 }
             }
         }
@@ -508,13 +549,16 @@ std::span<const std::uint32_t> PlotPicture::Paint(int width, int height, double 
     surface.RecordRows(rows);
     PaintTrace(surface, ratio, layout, start, points);
     if (fresh) {
-        changed_.assign(1, whole);
+        changed_[0] = whole;
+        changedCount_ = 1;
     } else {
         // What changed lies where the old trace was or the new one is.
         for (std::size_t x = 0; x < columns; ++x) {
             last[x] = {std::min(last[x].top, rows[x].top), std::max(last[x].bottom, rows[x].bottom)};
         }
-        if (!CoverRows({last, columns}, height, kMaxChangedRects, changed_)) changed_.assign(1, whole);
+        const auto count = CoverRows({last, columns}, height, changed_);
+        changed_[0] = count ? changed_[0] : whole;
+        changedCount_ = count ? *count : 1;
     }
     return {pixels_.get(), size};
 }

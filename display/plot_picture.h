@@ -16,9 +16,10 @@
 #pragma once
 
 #include <cstdint>
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <span>
-#include <vector>
 
 #include "display/trace.h"
 #include "flow/form_layout.h"
@@ -104,7 +105,11 @@ public:
     // every pixel that differs, and nothing else needs copying.  The whole
     // picture after a paint of a new screen (the first, or another size,
     // ratio or plot size); none when the trace lies where it lay.
-    std::span<const PixelRect> Changed() const { return changed_; }
+    std::span<const PixelRect> Changed() const { return std::span(changed_).first(changedCount_); }
+
+    // At most this many rectangles are told; a paint that would need more
+    // tells the whole picture.
+    static constexpr std::size_t kMaxChangedRects = 64;
 
     // The rows of one column of pixels that a trace covers, [top, bottom);
     // none when top >= bottom.
@@ -124,9 +129,11 @@ private:
     // those of the trace before it while a paint puts the new one down.
     std::unique_ptr<ColumnSpan[]> traceRows_;
     std::unique_ptr<ColumnSpan[]> lastRows_;
-    std::vector<PixelRect> changed_;
+    std::array<PixelRect, kMaxChangedRects> changed_{};
+    std::size_t changedCount_ = 0;
     // The points of the trace in pixels_, its start first.
-    std::vector<TracePoint> lastTrace_;
+    std::array<TracePoint, TraceSamples + 1> lastTrace_{};
+    std::size_t lastTraceCount_ = 0;
     int width_ = 0;
     int height_ = 0;
     double ratio_ = 0.0;

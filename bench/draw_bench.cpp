@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <limits>
 
 #include "bench/ratio_report.h"
@@ -56,13 +57,17 @@ void BM_PlainLinesBaseline(benchmark::State& bench)
 BENCHMARK(BM_PlainLinesBaseline);
 
 // Argument: the typed setting of wave 0, and the pixel ratio times ten.
+// Each redraw shows another trace, as after a press (the picture leaves a
+// trace that has not moved as it is): the setting and the setting one
+// higher in turn.
 void BM_DrawGraph(benchmark::State& bench, float typed, double ratio)
 {
-    const kymora::PuzzleState state = ThreeWaves(typed);
+    const kymora::PuzzleState states[] = {ThreeWaves(typed), ThreeWaves(typed + 1.0f)};
     QImage image = Surface(ratio, kPlot);
     QPainter painter(&image);
     kymora::PlotPicture picture(kymora::PixelOrder::Argb32);
-    for (auto _ : bench) kymora::PlotArea::Paint(painter, picture, state, kPlot);
+    std::size_t k = 0;
+    for (auto _ : bench) kymora::PlotArea::Paint(painter, picture, states[k++ % 2], kPlot);
 }
 BENCHMARK_CAPTURE(BM_DrawGraph, ordinary, 11.0f, 1.0);
 BENCHMARK_CAPTURE(BM_DrawGraph, ordinary_ratio15, 11.0f, 1.5);
@@ -73,11 +78,13 @@ BENCHMARK_CAPTURE(BM_DrawGraph, typed_1e39_ratio2, std::numeric_limits<float>::i
 // What a command costs the window: the redraw and the trace put in words.
 void BM_DrawAndDescribe(benchmark::State& bench)
 {
-    const kymora::PuzzleState state = ThreeWaves(11);
+    const kymora::PuzzleState states[] = {ThreeWaves(11), ThreeWaves(12)};
     QImage image = Surface(1.0, kPlot);
     QPainter painter(&image);
     kymora::PlotPicture picture(kymora::PixelOrder::Argb32);
+    std::size_t k = 0;
     for (auto _ : bench) {
+        const kymora::PuzzleState& state = states[k++ % 2];
         kymora::PlotArea::Paint(painter, picture, state, kPlot);
         benchmark::DoNotOptimize(kymora::DescribeTrace(state, 509.0f, 189.0f));
     }

@@ -217,9 +217,25 @@ public:
         const auto pixels =
             inside ? picture_.Paint(*w, *h, ratio, kPlotWidth, kPlotHeight, state)
                    : picture_.Paint(*w, *h, ratio, kPlotWidth, kPlotHeight, ComputeTrace(state, plot_.width, plot_.height));
-        if (!pixels.empty()) painted_ = Painted{state, plot_};
+        if (!pixels.empty()) {
+            painted_ = Painted{state, plot_};
+            ++paints_;
+        }
         return {reinterpret_cast<const std::uint8_t*>(pixels.data()), pixels.size_bytes()};
     }
+    // Where the last paint that gave pixels changed those of the paint
+    // before it: x, y, width and height of each rectangle, in device
+    // pixels; the whole picture after a paint of a new size or ratio.
+    std::span<const std::int32_t> paintedChanges() const
+    {
+        static_assert(sizeof(PixelRect) == 4 * sizeof(std::int32_t) && sizeof(int) == sizeof(std::int32_t));
+        const auto rects = picture_.Changed();
+        return {reinterpret_cast<const std::int32_t*>(rects.data()), 4 * rects.size()};
+    }
+    // How many paints have given pixels: the page's canvas shows the last
+    // one it put, and the changes it is told are those from the paint
+    // before.
+    double paints() const { return static_cast<double>(paints_); }
     // The trace points the plot was last painted from, as tracePoints gives
     // them; empty before the first paint.
     std::span<const float> paintedPoints()
@@ -318,6 +334,7 @@ private:
     bool closed_ = false;
     std::uint64_t redraws_ = 0;
     std::uint64_t descriptions_ = 0;
+    std::uint64_t paints_ = 0;
     // The last announcement and how many there have been: the page speaks
     // each one, the same words again included.
     std::string announcement_;
@@ -452,6 +469,7 @@ constexpr NumberEntry kNumbers[] = {
     {"waveCount", [](const WebGame& g) { return static_cast<double>(g.state().waveCount); }},
     {"highFidelity", [](const WebGame& g) { return g.state().highFidelity ? 1.0 : 0.0; }},
     {"announcements", [](const WebGame& g) { return g.announcements(); }},
+    {"paints", [](const WebGame& g) { return g.paints(); }},
 };
 
 // The names assistive technology gives the controls, by kind.
@@ -702,6 +720,11 @@ EMSCRIPTEN_KEEPALIVE const float* kymora_game_painted(WebGame* game)
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* kymora_game_paint(WebGame* game, double width, double height, double ratio)
 {
     return kymora::Answer(game->paintPlot(width, height, ratio));
+}
+
+EMSCRIPTEN_KEEPALIVE const std::int32_t* kymora_game_paint_changes(const WebGame* game)
+{
+    return kymora::Answer(game->paintedChanges());
 }
 
 EMSCRIPTEN_KEEPALIVE const char* kymora_form_text(std::size_t keyLength)

@@ -58,6 +58,7 @@ class Core {
     const { buffer } = this.x.memory;
     this.bytes = new Uint8Array(buffer);
     this.floats = new Float32Array(buffer);
+    this.ints = new Int32Array(buffer);
     this.view = new DataView(buffer);
   }
 
@@ -78,6 +79,11 @@ class Core {
   floatArray(at) {
     const first = at >> 2;
     return this.floats.slice(first, first + this.x.kymora_result_size());
+  }
+
+  intArray(at) {
+    const first = at >> 2;
+    return this.ints.slice(first, first + this.x.kymora_result_size());
   }
 }
 
@@ -155,6 +161,14 @@ function interfaceOf(core) {
       return core.bytes.subarray(at, at + x.kymora_result_size());
     }
 
+    // Where the last paint changed the pixels of the one before it:
+    // x, y, width and height of each rectangle, in device pixels.  paints()
+    // counts the paints, so that a canvas that shows an older one is put
+    // whole.
+    paintedChanges() {
+      return core.intArray(x.kymora_game_paint_changes(this.game));
+    }
+
     paintedPoints() {
       return core.floatArray(x.kymora_game_painted(this.game));
     }
@@ -196,7 +210,7 @@ function interfaceOf(core) {
       return this.number(numbers[name]) !== 0;
     };
   }
-  for (const name of ["redraws", "descriptions", "announcements", "plotWidth", "plotHeight"]) {
+  for (const name of ["redraws", "descriptions", "announcements", "paints", "plotWidth", "plotHeight"]) {
     WebGame.prototype[name] = function () {
       return this.number(numbers[name]);
     };

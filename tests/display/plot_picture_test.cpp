@@ -5,8 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <iostream>
 #include <limits>
+#include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "display/trace.h"
@@ -160,6 +164,207 @@ TEST(PlotPicture, SegmentsAtAPointWithoutAPlaceAreLeftOut)
         }
     }
 }
+
+// --- Painting only what changed ---------------------------------------------------
+
+// What one step of a play asks the picture to paint: a screen and either
+// a game's state or a trace of its own.
+struct PaintStep {
+    Screen screen;
+    bool byState;
+    PuzzleState state;
+    Trace trace;
+    std::string what;
+};
+
+// Whether every pixel that differs between `before` and `after` lies in
+// one of `rects`, all of which lie within the picture; the first pixel
+// that does not, when one does not.
+testing::AssertionResult CoversChanges(std::span<const PixelRect> rects, const std::vector<std::uint32_t>& before,
+                                       const std::vector<std::uint32_t>& after, int width, int height)
+{
+    std::vector<bool> inside(before.size(), false);
+    for (const PixelRect& r : rects) {
+        if (r.width <= 0 || r.height <= 0 || r.x < 0 || r.y < 0 || r.x + r.width > width ||
+            r.y + r.height > height) {
+            return testing::AssertionFailure() << "rectangle " << r.x << "," << r.y << " " << r.width << " x "
+                                               << r.height << " outside the picture " << width << " x " << height;
+        }
+        for (int y = r.y; y < r.y + r.height; ++y) {
+            for (int x = r.x; x < r.x + r.width; ++x) inside[static_cast<std::size_t>(y * width + x)] = true;
+        }
+    }
+    for (std::size_t k = 0; k < before.size(); ++k) {
+        if (before[k] != after[k] && !inside[k]) {
+            return testing::AssertionFailure() << "pixel " << k % static_cast<std::size_t>(width) << ","
+                                               << k / static_cast<std::size_t>(width) << " changed outside the "
+                                               << rects.size() << " rectangles told";
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+// Plays `steps` on one picture: each paint must give exactly the pixels a
+// fresh picture paints, and tell where it changed the paint before: the
+// whole picture for a new screen, else rectangles that hold every pixel
+// that differs.
+void PlayPaints(const std::vector<PaintStep>& steps)
+{
+    PlotPicture picture(PixelOrder::Rgba);
+    std::vector<std::uint32_t> before;
+    const Screen* last = nullptr;
+    std::size_t partial = 0;
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+        const PaintStep& step = steps[k];
+        const Screen& s = step.screen;
+        SCOPED_TRACE(testing::Message() << "step " << k << " (" << step.what << "): " << s.width << " x " << s.height
+                                        << " at " << s.ratio << ", plot " << s.plotWidth << " x " << s.plotHeight);
+        const auto paint = [&](PlotPicture& p) {
+            return Copy(step.byState ? p.Paint(s.width, s.height, s.ratio, s.plotWidth, s.plotHeight, step.state)
+                                     : p.Paint(s.width, s.height, s.ratio, s.plotWidth, s.plotHeight, step.trace));
+        };
+        const auto got = paint(picture);
+        PlotPicture fresh(PixelOrder::Rgba);
+        const auto expected = paint(fresh);
+        ASSERT_EQ(got.size(), static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height));
+        ASSERT_TRUE(got == expected) << "the paint differs from a fresh one";
+        const bool sameScreen = last != nullptr && last->width == s.width && last->height == s.height &&
+                                last->ratio == s.ratio && last->plotWidth == s.plotWidth &&
+                                last->plotHeight == s.plotHeight;
+        const auto changed = picture.Changed();
+        if (!sameScreen) {
+            ASSERT_EQ(changed.size(), 1u);
+            ASSERT_EQ(changed[0], (PixelRect{0, 0, s.width, s.height})) << "a new screen is changed whole";
+        } else {
+            ASSERT_TRUE(CoversChanges(changed, before, got, s.width, s.height));
+            if (changed.size() != 1 || changed[0] != PixelRect{0, 0, s.width, s.height}) ++partial;
+        }
+        before = got;
+        last = &s;
+    }
+    // The play is not all whole pictures.
+    EXPECT_GT(partial, steps.size() / 4);
+}
+
+// The screens of a play: the desktop's, the page's on a large window, and
+// fractional and whole device scales.
+constexpr Screen kPlayScreens[] = {{513, 193, 1, 513, 193},  {940, 354, 1.8323586744639376, 513, 193},
+                                   {641, 241, 1.25, 513, 193}, {770, 290, 1.5, 513, 193},
+                                   {1026, 386, 2, 513, 193},  {400, 171, 1.75, 228, 98}};
+
+TEST(PlotPicture, EachPaintEqualsAFreshOneAndTellsWhereItChanged)
+{
+    // A random play, its seed printed so that a failure can be played
+    // again with KYMORA_PLOT_SEED.
+    const char* fixed = std::getenv("KYMORA_PLOT_SEED");
+    const unsigned seed = fixed != nullptr ? static_cast<unsigned>(std::strtoul(fixed, nullptr, 10))
+                                           : std::random_device{}();
+    std::cout << "the play's seed: KYMORA_PLOT_SEED=" << seed << '\n';
+    SCOPED_TRACE(testing::Message() << "KYMORA_PLOT_SEED=" << seed);
+    std::mt19937 random(seed);
+    const auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+    const auto chance = [&](double p) { return std::bernoulli_distribution(p)(random); };
+
+    std::vector<PaintStep> steps;
+    std::size_t screen = 0;
+    PuzzleState state = Waves({12, 7, 3}, {11, 5, 0});
+    for (int k = 0; k < 400; ++k) {
+        // Now and then another screen: size, ratio or plot size.
+        if (chance(0.06)) screen = std::uniform_int_distribution<std::size_t>(0, std::size(kPlayScreens) - 1)(random);
+        const Screen& s = kPlayScreens[screen];
+        // A press of an arrow most of the time (a tenth or a whole step of
+        // one wave), now and then a new game.
+        if (chance(0.05)) {
+            const int waves = std::uniform_int_distribution<int>(1, kMaxWaves)(random);
+            state.waveCount = static_cast<std::int16_t>(waves);
+            for (int i = 0; i < kMaxWaves; ++i) {
+                state.solution[static_cast<std::size_t>(i)] = std::round(uniform(1, 15));
+                state.periodSetting[static_cast<std::size_t>(i)] = std::round(uniform(0, 15));
+            }
+        } else {
+            const auto i = std::uniform_int_distribution<std::size_t>(0, static_cast<std::size_t>(state.waveCount) - 1)(random);
+            state.periodSetting[i] += (chance(0.5) ? 1.0f : -1.0f) * (chance(0.5) ? 0.1f : 1.0f);
+        }
+        PaintStep step{s, chance(0.7), state, {}, "a press"};
+        if (!step.byState) {
+            step.trace = ComputeTrace(state, static_cast<float>(s.plotWidth - 2 * kPlotBorder),
+                                      static_cast<float>(s.plotHeight - 2 * kPlotBorder));
+        }
+        steps.push_back(step);
+        // The same state again, now and then: nothing changes.
+        if (chance(0.05)) steps.push_back(step);
+    }
+    PlayPaints(steps);
+}
+
+TEST(PlotPicture, IncrementalPaintsOfEdgeCasesEqualFreshOnes)
+{
+    const float w = kPlotInsideWidth;
+    const float h = kPlotInsideHeight;
+    const auto traceOf = [&](auto y) {
+        Trace trace;
+        trace.start = {0, y(0.0f)};
+        for (std::size_t k = 0; k < trace.points.size(); ++k) {
+            const float x = static_cast<float>(k + 1) * w / SamplesPerWidth;
+            trace.points[k] = {x, y(x)};
+        }
+        return trace;
+    };
+    const Trace flat = traceOf([&](float) { return h / 2; });
+    // Cut at the top and the bottom: a wave far taller than the field.
+    const Trace tall = traceOf([&](float x) { return h / 2 + 3 * h * std::sin(x / 20); });
+    // Lying wholly above, then wholly below, the field.
+    const Trace above = traceOf([&](float x) { return -50 - x / 10; });
+    const Trace below = traceOf([&](float x) { return h + 50 + x / 10; });
+    // Points without a place among the others.
+    Trace holes = traceOf([&](float x) { return h / 2 + 40 * std::sin(x / 7); });
+    holes.points[10].y = kNaN;
+    holes.points[30].x = kInf;
+    holes.points[31].y = -kInf;
+    holes.start.y = kNaN;
+    // A trace that touches a column in a few rows each, all along: steep
+    // everywhere, so it is laid down row by row.
+    const Trace zigzag = traceOf([&](float x) { return static_cast<int>(x) % 2 == 0 ? 0.0f : h; });
+    const Trace steps = traceOf([&](float x) { return std::floor(x / 64) * 20; });
+
+    const std::vector<std::pair<const char*, Trace>> traces{
+        {"flat", flat}, {"tall", tall},     {"above", above}, {"below", below}, {"flat", flat},
+        {"holes", holes}, {"zigzag", zigzag}, {"flat", flat}, {"steps", steps}, {"holes", holes},
+        {"tall", tall}, {"flat", flat},
+    };
+    std::vector<PaintStep> play;
+    // At each screen in turn, and with the screen changed between paints
+    // of the same trace (the trace's own points do not follow the plot's
+    // size: they are cut at its edges like any other).
+    for (const Screen& s : kPlayScreens) {
+        for (const auto& [what, trace] : traces) play.push_back({s, false, {}, trace, what});
+    }
+    for (const Screen& s : {kPlayScreens[0], kPlayScreens[2], kPlayScreens[2], kPlayScreens[0]}) {
+        play.push_back({s, false, {}, tall, "tall, the screen changed"});
+        play.push_back({s, false, {}, flat, "flat, the screen changed"});
+    }
+    // A ratio and a plot size changed alone, the size in pixels kept.
+    play.push_back({{770, 290, 1.5, 513, 193}, false, {}, tall, "ratio 1.5"});
+    play.push_back({{770, 290, 1.25, 513, 193}, false, {}, tall, "ratio 1.25, same size"});
+    play.push_back({{770, 290, 1.25, 513, 193}, false, {}, holes, "ratio 1.25"});
+    play.push_back({{770, 290, 1.25, 600, 193}, false, {}, holes, "another plot width"});
+    play.push_back({{770, 290, 1.25, 600, 193}, false, {}, flat, "another plot width"});
+    // A paint refused in between leaves the last picture to change from.
+    play.push_back({{770, 290, 1.25, 600, 193}, false, {}, tall, "before a refused paint"});
+    PlayPaints(play);
+
+    PlotPicture picture(PixelOrder::Rgba);
+    const auto first = Copy(picture.Paint(513, 193, 1, 513, 193, flat));
+    const auto second = Copy(picture.Paint(513, 193, 1, 513, 193, tall));
+    EXPECT_TRUE(picture.Paint(0, 193, 1, 513, 193, flat).empty());
+    const auto third = Copy(picture.Paint(513, 193, 1, 513, 193, flat));
+    EXPECT_EQ(third, first);
+    EXPECT_TRUE(CoversChanges(picture.Changed(), second, third, 513, 193));
+    // The same trace again changes nothing.
+    EXPECT_EQ(Copy(picture.Paint(513, 193, 1, 513, 193, flat)), first);
+    EXPECT_TRUE(picture.Changed().empty());
+}
+
 
 }  // namespace
 }  // namespace kymora

@@ -201,6 +201,38 @@ async function solve(page) {
   await settled(page);
 }
 
+// After a run of presses, each of which puts on the canvas only where the
+// plot changed, the canvas holds exactly the picture the module paints for
+// the state, pixel for pixel.  The module's own paint is asked for last: the
+// page then puts its next paint whole, so the runs each start from one.
+async function checkCanvasShowsThePicture(page) {
+  const arrows = ['#up0', '#up0', '#down1', '#up1', '#down0', '#up1'];
+  for (let round = 0; round < 3; ++round) {
+    for (const arrow of arrows.slice(round)) await page.click(arrow);
+    await settled(page);
+    const result = await page.evaluate((formWidth) => {
+      const canvas = document.getElementById('plot');
+      const { width, height } = canvas;
+      const shown = canvas.getContext('2d', { alpha: false }).getImageData(0, 0, width, height).data;
+      const paints = window.kymoraTest.game.paints();
+      // As the page reckons it, from the box the canvas lies in.
+      const ratio = (canvas.parentElement.getBoundingClientRect().width / formWidth) * window.devicePixelRatio;
+      const picture = window.kymoraTest.game.paintPlot(width, height, ratio);
+      if (picture.length !== shown.length) return `${shown.length} bytes on the canvas, ${picture.length} painted`;
+      if (window.kymoraTest.game.paintedChanges().length !== 0) return 'the canvas was not of the last state';
+      for (let k = 0; k < shown.length; ++k) {
+        if (shown[k] !== picture[k]) {
+          const at = k >> 2;
+          return `pixel ${at % width},${Math.floor(at / width)} is ${Array.from(shown.slice(at * 4, at * 4 + 4))} on ` +
+            `the canvas, ${Array.from(picture.slice(at * 4, at * 4 + 4))} in the picture (after ${paints} paints)`;
+        }
+      }
+      return null;
+    }, siteLayout().plotWidth);
+    assert.equal(result, null, `round ${round}: the canvas shows the module's picture`);
+  }
+}
+
 // Each ratio in a browser whose screen has that ratio.
 for (const ratio of [1, 1.25, 1.5, 2, 3]) {
   test(`the plot's pixels at device pixel ratio ${ratio}`, { skip: !Number.isInteger(ratio) && cannot('fractionalScale') }, async () => {
@@ -230,6 +262,7 @@ async function checkPlot(env, ratio) {
     await page.click('#up0');
     await page.click('#down1');
     await settled(page);
+    await checkCanvasShowsThePicture(page);
     const loose = await shoot(page, ratio, 'play');
     const drawn = await page.evaluate(() => Array.from(window.kymoraTest.lastDrawn()));
 

@@ -319,7 +319,10 @@ function buildForm(M, game) {
   document.dispatchEvent(new Event("kymora-started"));
   render();
   // The plot draws the game's trace from now on, the first one at once.
-  const paint = (width, height, ratio) => game.paintPlot(width, height, ratio);
+  const paint = (width, height, ratio) => {
+    const pixels = game.paintPlot(width, height, ratio);
+    return { pixels, paint: game.paints(), changes: game.paintedChanges() };
+  };
   plot = new Plot(plotCanvas, contract.layout.plotWidth, paint, () => {
     if (!firstDrawn) {
       firstDrawn = true;

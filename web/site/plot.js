@@ -10,9 +10,13 @@
 // browser shows it without resampling; `formWidth` is the box's width in
 // form pixels.  This follows every change of size,
 // place and devicePixelRatio (browser zoom, a move to another screen), and
-// each one repaints the plot.  `paint(width, height, ratio)` gives the
-// screen's RGBA pixels for a canvas of that many device pixels at `ratio`
-// device pixels to the form pixel; `onDrawn` hears of each paint.
+// each one repaints the plot.  `paint(width, height, ratio)` paints the
+// screen for a canvas of that many device pixels at `ratio` device pixels
+// to the form pixel and gives `{ pixels, paint, changes }`: its RGBA
+// pixels, the paint's number (one more than the paint before), and where
+// it changed the paint before as x, y, width and height of each rectangle.
+// A canvas that shows the paint before gets only those rectangles; any
+// other gets the whole picture.  `onDrawn` hears of each paint.
 export class Plot {
   constructor(canvas, formWidth, paint, onDrawn) {
     this.canvas = canvas;
@@ -22,6 +26,16 @@ export class Plot {
     this.paint = paint;
     this.onDrawn = onDrawn;
     this.ratio = 0;
+    // One ImageData over the module's pixels, made anew when they move
+    // (another size, or the module's memory grown), and the number of the
+    // paint the canvas shows.
+    this.image = null;
+    this.shown = -1;
+    // A 2D context the browser lost and gave back comes back blank.
+    canvas.addEventListener("contextrestored", () => {
+      this.shown = -1;
+      this.redraw();
+    });
     // The first paint comes at once rather than with the first resize
     // notification, a frame later.
     new ResizeObserver(() => this.measure()).observe(this.box);
@@ -60,6 +74,8 @@ export class Plot {
     if (this.canvas.width !== width) this.canvas.width = width;
     if (this.canvas.height !== height) this.canvas.height = height;
     this.ratio = ratio;
+    // A canvas given a size is blank.
+    this.shown = -1;
     this.redraw();
   }
 
@@ -67,10 +83,22 @@ export class Plot {
   redraw() {
     const { width, height } = this.canvas;
     if (this.ratio <= 0 || width <= 0 || height <= 0) return;
-    const bytes = this.paint(width, height, this.ratio);
-    if (bytes.length !== width * height * 4) return;
-    const pixels = new Uint8ClampedArray(bytes.buffer, bytes.byteOffset, bytes.length);
-    this.ctx.putImageData(new ImageData(pixels, width, height), 0, 0);
+    const { pixels, paint, changes } = this.paint(width, height, this.ratio);
+    if (pixels.length !== width * height * 4) return;
+    let image = this.image;
+    if (image === null || image.width !== width || image.height !== height ||
+        image.data.buffer !== pixels.buffer || image.data.byteOffset !== pixels.byteOffset) {
+      image = new ImageData(new Uint8ClampedArray(pixels.buffer, pixels.byteOffset, pixels.length), width, height);
+      this.image = image;
+    }
+    if (paint === this.shown + 1) {
+      for (let k = 0; k + 3 < changes.length; k += 4) {
+        this.ctx.putImageData(image, 0, 0, changes[k], changes[k + 1], changes[k + 2], changes[k + 3]);
+      }
+    } else {
+      this.ctx.putImageData(image, 0, 0);
+    }
+    this.shown = paint;
     this.onDrawn();
   }
 }

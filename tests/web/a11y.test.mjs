@@ -228,6 +228,19 @@ test('a menu command gives the focus straight back, never by way of the title or
   await page.keyboard.press('Shift');
   await grab();
   assert.equal(await focused(), 'GAmeMenu', 'after a key of the player\'s, the title keeps the focus');
+  // A command that hides the control it was chosen from (Remove Wave on the
+  // last wave's arrow): the focus is kept on the control after it.
+  const last = `down${(await snapshot(page)).state.waveCount - 1}`;
+  await page.focus(`#${last}`);
+  await alt(mnemonic(t.OptionsMenu));
+  await waitFocus('AddWaveMenu');
+  await page.keyboard.press(mnemonic(t.RemoveWaveMenu));
+  await page.waitForFunction((id) => document.activeElement?.id !== id
+    && document.getElementById('OptionsMenu').getAttribute('aria-expanded') === 'false', WAIT, last);
+  const after = await focused();
+  assert.ok(after && !after.endsWith('Menu'), `Remove Wave left the focus on a control of the form, not ${after}`);
+  await grab();
+  assert.equal(await focused(), after, 'the focus is back on the control after the removed wave\'s arrow');
   env.watch.check();
 });
 

@@ -166,8 +166,13 @@ export class MenuBar {
     const back = this.takeReturn();
     (back ?? this.menus[index].title).focus({ preventScroll: true });
     this.hide(index);
-    if (back) this.keep = { back, until: performance.now() + KEEP_PLACE_MS };
     item.choose();
+    // Where the command left the focus: there, or on the control after it
+    // when the command hid it (Remove Wave on the last wave's arrow).
+    const at = document.activeElement;
+    if (back && at instanceof HTMLElement && !this.bar.contains(at)) {
+      this.keep = { back: at, until: performance.now() + KEEP_PLACE_MS };
+    }
   }
 
   // A screen reader may move the focus onto a title as it closes: Orca 48,

@@ -60,6 +60,27 @@ def require(tools, modules=()):
         sys.exit(1)
 
 
+# Ways to run a program in a process namespace of its own, with a /proc
+# that shows only its processes, best first.  In a chroot, whose / is no
+# mount point, unshare's --mount-proc fails (it makes / private first);
+# there the chroot's own /proc is made private in the new mount namespace
+# and mounted anew.
+_NAMESPACES = (
+    ["unshare", "--pid", "--fork", "--kill-child", "--mount-proc"],
+    ["unshare", "--pid", "--fork", "--kill-child", "--mount", "--propagation", "unchanged",
+     "sh", "-c", 'mount --make-private /proc && mount -t proc proc /proc && exec "$@"', "sh"],
+)
+
+
+def _process_namespace():
+    """The command prefix of the first way in _NAMESPACES that works here,
+    or None."""
+    for prefix in _NAMESPACES:
+        if subprocess.run(prefix + ["true"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0:
+            return prefix
+    return None
+
+
 def run_in_private_bus():
     """Runs this script again inside a D-Bus session of its own, unless it
     already runs in one; returns only inside it."""
@@ -250,9 +271,9 @@ class Session:
         self._orca_terminal = (master, terminal)
         threading.Thread(target=_copy_terminal, args=(master, self.orca_log), daemon=True).start()
         argv = ["orca", "--replace", "-u", settings, "--debug-file=" + os.ttyname(terminal)]
-        if subprocess.run(["unshare", "--pid", "--fork", "--mount-proc", "true"],
-                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0:
-            argv = ["unshare", "--pid", "--fork", "--mount-proc", "--kill-child"] + argv
+        namespace = _process_namespace()
+        if namespace:
+            argv = namespace + argv
         else:
             # No namespace to be had: Orca must then not replace anyone.
             print("note: no process namespace for Orca; it runs without --replace")

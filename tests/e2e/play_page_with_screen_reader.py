@@ -11,7 +11,8 @@ presses keys with xdotool and checks only what Orca says:
 
 - each control's name as Tab reaches it;
 - after each arrow press, the wave's new period and the trace, once each;
-- the hidden periods, after Show Solution chosen by its mnemonic letters;
+- the hidden periods, after Show Solution chosen by its mnemonic letters,
+  and the focus back on the arrow it was chosen from;
 - a whole game solved by ear, the periods learnt from the spoken solution,
   until Orca says the trace is flat.
 
@@ -209,7 +210,15 @@ class Player:
         self.s.wait(self.in_focus_mode, "Orca to leave browse mode in the open menu")
         said = self.s.orca_log_size()
         self.s.key(letter)
-        return self.s.hear(said, expect, "Orca to say %r after %s in the menu" % (expect, letter))
+        heard = self.s.hear(said, expect, "Orca to say %r after %s in the menu" % (expect, letter))
+        self.s.quiet(QUIET_SECONDS)
+        # The player keeps their place: the control Orca named last is the
+        # one they chose the command from.
+        named = [p for p in self.s.spoken_since(said) if any(name in p for name in TAB_WALK)]
+        if self.at >= 0 and (not named or TAB_WALK[self.at] not in named[-1]):
+            fail("after the menu command Orca left the player on %r, not on %r: %s"
+                 % (named[-1] if named else None, TAB_WALK[self.at], " | ".join(self.s.spoken_since(said))))
+        return heard
 
     def in_focus_mode(self):
         """Whether Orca last said it was in focus mode (an Orca that never

@@ -156,6 +156,94 @@ test('the menubar follows the WAI-ARIA menubar pattern', async () => {
   env.watch.check();
 });
 
+// Where the focus goes while a menu command chosen from the keyboard runs:
+// straight from the item back to the control it came from, never by way of
+// the menu's title or the page (a screen reader's caret stays where the
+// focus stopped, and Orca in Firefox then takes Space for a click on the
+// title); onto the title only when the menu bar had the focus from nowhere.
+test('a menu command gives the focus straight back, never by way of the title or the page', async () => {
+  await openGame(page, env.server.url);
+  const t = await texts();
+  // Each focus change from here on: where the focus went, "page" when it
+  // left for nothing.
+  const record = () => page.evaluate(() => {
+    window.focusSteps = [];
+    window.focusRecorder ??= (() => {
+      document.addEventListener('focusin', (e) => window.focusSteps.push(e.target.id || e.target.tagName), true);
+      document.addEventListener('focusout', (e) => { if (!e.relatedTarget) window.focusSteps.push('page'); }, true);
+      return true;
+    })();
+  });
+  const steps = () => page.evaluate(() => window.focusSteps);
+  const cases = [
+    // [from, menu, item, how it is chosen, where the focus ends]
+    ['period0', 'OptionsMenu', 'HighFidelityMenu', 'Space', 'period0'],
+    ['down0', 'OptionsMenu', 'AddWaveMenu', 'Enter', 'down0'],
+    ['up0', 'GAmeMenu', 'ShowSolutionMenu', 'letter', 'up0'],
+    ['up0', 'GAmeMenu', 'NewGameMenu', 'letter', 'up0'],
+    // The menu bar focused from nowhere: the focus stays on the title.
+    [null, 'GAmeMenu', 'NewGameMenu', 'Enter', 'GAmeMenu'],
+  ];
+  for (const [from, menu, item, how, to] of cases) {
+    const where = `${plain(t[item])} by ${how} from ${from ?? 'nowhere'}`;
+    if (from) {
+      await page.focus(`#${from}`);
+      await alt(mnemonic(t[menu]));
+    } else {
+      await page.evaluate(() => document.activeElement?.blur());
+      await page.focus(`#${menu}`);
+      await page.keyboard.press('ArrowDown');
+    }
+    await waitFocus(MENUS[menu][0]);
+    if (MENUS[menu][0] !== item) {
+      while (await focused() !== item) await page.keyboard.press('ArrowDown');
+    }
+    const before = await snapshot(page);
+    await record();
+    if (how === 'letter') await page.keyboard.press(mnemonic(t[item]));
+    else await page.keyboard.press(how === 'Space' ? ' ' : 'Enter');
+    await page.waitForFunction((m) => document.getElementById(m).getAttribute('aria-expanded') === 'false', WAIT, menu);
+    await settled(page);
+    assert.notDeepEqual(await snapshot(page), before, `${where}: the command ran`);
+    assert.deepEqual(await steps(), [to], `${where}: where the focus went`);
+    assert.equal(await focused(), to, `${where}: where the focus is`);
+  }
+
+  // A screen reader that moves the focus onto the title as the menu closes
+  // (Orca 48 in browse mode does, as it presents the title collapsed) does
+  // not take the player from their place; once they press a key of their
+  // own, the title takes the focus as ever.
+  const grab = () => page.evaluate(() => document.getElementById('GAmeMenu').focus());
+  await page.focus('#down1');
+  await alt(mnemonic(t.GAmeMenu));
+  await waitFocus('NewGameMenu');
+  await page.keyboard.press(mnemonic(t.NewGameMenu));
+  await waitFocus('down1');
+  await record();
+  // The focus goes back within the title's focus event, before grab() returns.
+  await grab();
+  await grab();
+  assert.equal(await focused(), 'down1', 'the focus is back where the command left it');
+  assert.deepEqual(await steps(), ['GAmeMenu', 'down1', 'GAmeMenu', 'down1'], 'the focus went back each time the title took it');
+  await page.keyboard.press('Shift');
+  await grab();
+  assert.equal(await focused(), 'GAmeMenu', 'after a key of the player\'s, the title keeps the focus');
+  // A command that hides the control it was chosen from (Remove Wave on the
+  // last wave's arrow): the focus is kept on the control after it.
+  const last = `down${(await snapshot(page)).state.waveCount - 1}`;
+  await page.focus(`#${last}`);
+  await alt(mnemonic(t.OptionsMenu));
+  await waitFocus('AddWaveMenu');
+  await page.keyboard.press(mnemonic(t.RemoveWaveMenu));
+  await page.waitForFunction((id) => document.activeElement?.id !== id
+    && document.getElementById('OptionsMenu').getAttribute('aria-expanded') === 'false', WAIT, last);
+  const after = await focused();
+  assert.ok(after && !after.endsWith('Menu'), `Remove Wave left the focus on a control of the form, not ${after}`);
+  await grab();
+  assert.equal(await focused(), after, 'the focus is back on the control after the removed wave\'s arrow');
+  env.watch.check();
+});
+
 test('the arrows and boxes work from the keyboard', async () => {
   await openGame(page, env.server.url);
   await page.focus('#up0');

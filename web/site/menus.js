@@ -39,6 +39,10 @@ export function mnemonicOf(element) {
 }
 
 const isEnabled = (item) => item.getAttribute("aria-disabled") !== "true";
+// How long after a menu command the focus is kept where it went back to
+// (see MenuBar.keepPlace): longer than a screen reader takes to present the
+// closed menu on a busy machine, shorter than a player takes to move on.
+const KEEP_PLACE_MS = 5000;
 
 export class MenuBar {
   // `menus`: [{ title: button, list: element, items: [{ element, mnemonic,
@@ -50,14 +54,20 @@ export class MenuBar {
     this.blocked = blocked;
     this.open = -1;
     this.returnTo = null;
+    this.keep = null;
     menus.forEach((menu, index) => this.wire(menu, index));
     // Where the focus was before it came to the menu bar, to go back to.
     bar.addEventListener("focusin", (event) => {
       const from = event.relatedTarget;
+      if (this.keepPlace(event.target, from)) return;
       if (!(from instanceof Node) || !bar.contains(from)) {
         this.returnTo = from instanceof HTMLElement ? from : null;
       }
     });
+    // The player's own keys and pointer end the watch of keepPlace().
+    const ownInput = () => { this.keep = null; };
+    document.addEventListener("keydown", ownInput, true);
+    document.addEventListener("pointerdown", ownInput, true);
     document.addEventListener("pointerdown", (event) => {
       if (this.open >= 0 && !bar.contains(event.target)) this.close(false);
     });
@@ -130,24 +140,58 @@ export class MenuBar {
     if (refocus || inMenu) this.menus[index].title.focus({ preventScroll: true });
   }
 
-  // Gives the focus back to where it was before the menu bar took it, when
-  // that is still there to take it; else it stays on the menu bar.
-  leave() {
+  // Where the focus goes back to when the menu bar lets it go: where it was
+  // before the menu bar took it, when that is still there to take it; else
+  // null, and the focus stays on the menu bar.
+  takeReturn() {
     const back = this.returnTo;
     this.returnTo = null;
-    if (back && back.isConnected && back.offsetParent !== null && !back.disabled) {
-      back.focus({ preventScroll: true });
-    }
+    const usable = back && back.isConnected && back.offsetParent !== null && !back.disabled;
+    return usable ? back : null;
+  }
+
+  leave() {
+    this.takeReturn()?.focus({ preventScroll: true });
   }
 
   // Chooses an item: the menu closes, the focus goes back to where it was,
-  // then the command runs.  A disabled item does nothing.
+  // then the command runs.  A disabled item does nothing.  The focus goes
+  // straight from the item to where it returns (the menu's title only when
+  // that is gone), never by way of the title or the page, and the menu is
+  // hidden only then: hiding it first would drop the focus to the page.
   choose(index, item) {
     if (!isEnabled(item.element) || this.blocked()) return;
+    // Closed already, so that the list's focusout does not close it again.
+    if (this.open === index) this.open = -1;
+    const back = this.takeReturn();
+    (back ?? this.menus[index].title).focus({ preventScroll: true });
     this.hide(index);
-    this.menus[index].title.focus({ preventScroll: true });
-    this.leave();
     item.choose();
+    // Where the command left the focus: there, or on the control after it
+    // when the command hid it (Remove Wave on the last wave's arrow).
+    const at = document.activeElement;
+    if (back && at instanceof HTMLElement && !this.bar.contains(at)) {
+      this.keep = { back: at, until: performance.now() + KEEP_PLACE_MS };
+    }
+  }
+
+  // A screen reader may move the focus onto a title as it closes: Orca 48,
+  // in browse mode on the control the focus went back to, presents the
+  // title's change to collapsed by moving its caret onto the title, and
+  // with it the focus (twice: it focuses the title, then sets the caret in
+  // it), where the next Space would open the menu.  So, until the next key
+  // or pointer press the page sees (and for a few seconds at most), a title
+  // that takes the focus from where a menu command left it gives it
+  // straight back.  Returns whether it did.
+  keepPlace(target, from) {
+    const keep = this.keep;
+    if (!keep || from !== keep.back || !this.menus.some((menu) => menu.title === target)) return false;
+    if (performance.now() > keep.until || !from.isConnected || from.offsetParent === null || from.disabled) {
+      this.keep = null;
+      return false;
+    }
+    from.focus({ preventScroll: true });
+    return true;
   }
 
   step(index, delta) {

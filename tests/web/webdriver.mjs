@@ -15,6 +15,7 @@ import { execFile, spawn } from 'node:child_process';
 import { randomUUID } from 'node:crypto';
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { createServer } from 'node:net';
+import os from 'node:os';
 import { deflateSync } from 'node:zlib';
 import { decodePng } from './png.mjs';
 
@@ -54,6 +55,10 @@ const children = new Set();
 process.on('exit', () => {
   for (const child of children) end(child, 'SIGKILL');
 });
+// A test process told to end ends them too (its own group is not theirs).
+for (const signal of ['SIGTERM', 'SIGINT', 'SIGHUP']) {
+  process.once(signal, () => process.exit(128 + os.constants.signals[signal]));
+}
 function track(child) {
   children.add(child);
   child.once('exit', () => children.delete(child));
@@ -214,15 +219,16 @@ class Session {
         if (Date.now() > deadline) throw new Error(`WebKitWebDriver did not listen on port ${port} within ${timeout / 1000} s${said()}`);
         await pause(100);
       }
-      // The driver starts MiniBrowser for the new session; a browser that
-      // ends before the session is made never answers it.
+      // The driver starts MiniBrowser for the new session at once; a
+      // browser that ends before the session is made (or that has not run
+      // for ten seconds) never answers it.
+      const asked = Date.now();
       let browserSeen = false;
       let watching = true;
       const browserGone = (async () => {
         while (watching) {
-          const running = childProcesses(driver.pid).length > 0;
-          if (running) browserSeen = true;
-          else if (browserSeen) throw new Error('MiniBrowser ended before it answered the new session');
+          if (childProcesses(driver.pid).length > 0) browserSeen = true;
+          else if (browserSeen || Date.now() - asked > 10_000) throw new Error('MiniBrowser ended before it answered the new session');
           await pause(200);
         }
       })();

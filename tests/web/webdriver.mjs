@@ -710,6 +710,8 @@ class Context {
     const out = [];
     for (const handle of handles) {
       if (this.browser.known.has(handle)) continue;
+      // MiniBrowser gives a window the page opens the focus.
+      this.browser.focused = null;
       const url = await this.session.send(handle, 'GET', '/url');
       out.push({
         type: () => 'page',

@@ -175,7 +175,7 @@ class Session {
         return await Session.startOnce(options);
       } catch (e) {
         if (attempt >= SESSION_ATTEMPTS) throw e;
-        console.error(`# WebKit session start ${attempt} of ${SESSION_ATTEMPTS} failed, starting a fresh driver and browser: ${e.message}`);
+        console.error(`WebKit session start ${attempt} of ${SESSION_ATTEMPTS} failed, starting a fresh driver and browser: ${e.message}`);
       }
     }
   }

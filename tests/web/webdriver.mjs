@@ -420,6 +420,22 @@ class Keyboard {
   }
 }
 
+class Mouse {
+  constructor(page) {
+    this.page = page;
+  }
+
+  // The pointer to (x, y) of the viewport, in CSS pixels.
+  async move(x, y) {
+    await this.page.perform([{
+      type: 'pointer',
+      id: 'mouse',
+      parameters: { pointerType: 'mouse' },
+      actions: [{ type: 'pointerMove', origin: 'viewport', x: Math.round(x), y: Math.round(y), duration: 0 }],
+    }]);
+  }
+}
+
 export class Page {
   constructor(context, handle) {
     this.context = context;
@@ -428,6 +444,7 @@ export class Page {
     this.listeners = new Map();
     this.timeout = 30_000;
     this.keyboard = new Keyboard(this);
+    this.mouse = new Mouse(this);
     this.closed = false;
     this.knownUrl = 'about:blank';
     this.xid = null;

@@ -8,7 +8,7 @@
 #                          build, and make the package, the site's tarball and
 #                          their SHA256SUMS in out/ (scripts/release.sh)
 #   scripts/dev.sh test    install what the tests need, build, run every test headless,
-#                          then the web build's tests in headless Chromium,
+#                          then the web build's tests in Chromium, Firefox and WebKit,
 #                          then again under ASan + UBSan, then each fuzzer briefly,
 #                          then the release artefacts built twice and compared, then
 #                          the package checks on fresh Debian roots, then the same test
@@ -20,7 +20,7 @@
 # fuzzing and reproducibility phases and the fresh roots' suites, and plays
 # the browser suite in Chromium alone.  KYMORA_WEB_ENGINES
 # (chromium,firefox,webkit) chooses the browser engines otherwise; the
-# default is Chromium and Firefox.
+# default is all three.
 # Package names that differ between releases are chosen by /etc/os-release.
 set -euo pipefail
 
@@ -84,7 +84,7 @@ packages_for() {
         # Firefox ESR, for the page played with the screen reader and, but in
         # the nested runs on fresh roots (Chromium alone there), for the
         # browser suite; WebKitGTK's WebDriver (MiniBrowser comes with its
-        # library), for the WebKit runs on request
+        # library), for the browser suite in WebKit, but in the nested runs
         list+=(chromium firefox-esr)
         [ -n "${KYMORA_NESTED:-}" ] || list+=(webkit2gtk-driver)
         # npm, unless this machine's Node.js brings its own
@@ -148,16 +148,14 @@ sanitized_tests() {
 # The web build and its tests: the site built with emscripten, the module
 # against the desktop's number text, and the page played in headless
 # Chromium and Firefox (puppeteer-core and axe-core, pinned in
-# package-lock.json); on fresh roots in Chromium alone.  WebKitGTK's runs
-# still stall now and then on a loaded machine (MiniBrowser not answering
-# a new session), so they are played on request only:
-# KYMORA_WEB_ENGINES=chromium,firefox,webkit.
+# package-lock.json) and in WebKitGTK's MiniBrowser (WebKitWebDriver, on an
+# Xvfb of its own); on fresh roots in Chromium alone.
 web_tests() {
     (cd "$root" && npm ci --no-audit --no-fund --ignore-scripts)
     if [ -n "${KYMORA_NESTED:-}" ]; then
         KYMORA_WEB_ENGINES=${KYMORA_WEB_ENGINES:-chromium} "$root/scripts/web.sh" test
     else
-        KYMORA_WEB_ENGINES=${KYMORA_WEB_ENGINES:-chromium,firefox} "$root/scripts/web.sh" test
+        KYMORA_WEB_ENGINES=${KYMORA_WEB_ENGINES:-chromium,firefox,webkit} "$root/scripts/web.sh" test
     fi
 }
 

@@ -122,6 +122,10 @@ test('the menubar follows the WAI-ARIA menubar pattern', async () => {
   for (let n = (await snapshot(page)).state.waveCount; n > 1; --n) await menuCommand(page, 'OptionsMenu', 'RemoveWaveMenu');
   await page.waitForFunction(() => window.kymoraTest.game.state().waveCount === 1, WAIT);
   await settled(page);
+  // The pointer rests off the menus from here on: WebKit reports a pointer
+  // move when a menu opens under a pointer that has not moved, and the
+  // page gives the focus to the item under it.
+  await page.mouse.move(...(await page.evaluate(() => [innerWidth - 2, innerHeight - 2])));
   before = await snapshot(page);
   // From a box, as at the start: where a pointer's command leaves the focus
   // is the engine's affair.
@@ -442,14 +446,30 @@ test('the focus is always visible', async (t) => {
     const shown = (s.outlineStyle !== 'none' && parseFloat(s.outlineWidth) > 0) || s.boxShadow !== 'none';
     return { id: e === document.body ? '' : e.id || e.tagName, shown };
   });
+  // The focused control once the focus has left `from` (null: wherever it
+  // is) and the control shows it, or as it is when the wait runs out: an
+  // engine may move the focus and restyle the control a moment after the
+  // key.  Focus that leaves a control for no other ends the wait at once.
+  const ringAfter = async (from = null) => {
+    await page.waitForFunction((f) => {
+      const e = document.activeElement;
+      if (!e || e === document.body) return f !== '';
+      if (f !== null && (e.id || e.tagName) === f) return false;
+      const s = getComputedStyle(e);
+      return (s.outlineStyle !== 'none' && parseFloat(s.outlineWidth) > 0) || s.boxShadow !== 'none';
+    }, WAIT, from).catch(() => {});
+    return ring();
+  };
   // From the top of the page through every control Tab reaches.
   await page.evaluate(() => document.activeElement?.blur());
   const seen = [];
+  let from = '';
   for (let k = 0; k < 30; ++k) {
     await page.keyboard.press('Tab');
-    const f = await ring();
+    const f = await ringAfter(from);
     if (f.id === '' || seen.includes(f.id)) break;
     seen.push(f.id);
+    from = f.id;
     assert.equal(f.shown, true, `${f.id} shows that it has the focus`);
   }
   for (const id of ['GAmeMenu', 'plot', 'period0', 'up0', 'down0', 'period2', 'down2']) {
@@ -462,13 +482,13 @@ test('the focus is always visible', async (t) => {
   await page.keyboard.up('Alt');
   await page.waitForFunction(() => document.activeElement?.id === 'AddWaveMenu', WAIT);
   await page.keyboard.press('ArrowDown');
-  assert.deepEqual(await ring(), { id: 'RemoveWaveMenu', shown: true });
+  assert.deepEqual(await ringAfter('AddWaveMenu'), { id: 'RemoveWaveMenu', shown: true });
   await page.keyboard.press('Escape');
   await t.test('in the About box', { skip: cannot('tabInDialog') }, async () => {
     await menuCommand(page, 'HelpMenu', 'AboutMenu');
     await page.waitForFunction(() => document.getElementById('AboutKymora').open, WAIT);
     await page.keyboard.press('Tab');
-    const inBox = await ring();
+    const inBox = await ringAfter();
     assert.equal(inBox.shown, true, `${inBox.id} in the About box shows the focus`);
     await page.keyboard.press('Escape');
   });

@@ -11,9 +11,11 @@
 // since: uncaught errors, rejected promises, failed loads of its elements
 // and console.error calls, which the page's listeners hear as puppeteer's
 // 'console' and 'pageerror' events.
-import { spawn } from 'node:child_process';
-import { existsSync, readdirSync } from 'node:fs';
+import { execFile, spawn } from 'node:child_process';
+import { randomUUID } from 'node:crypto';
+import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { createServer } from 'node:net';
+import os from 'node:os';
 import { deflateSync } from 'node:zlib';
 import { decodePng } from './png.mjs';
 
@@ -37,17 +39,69 @@ const pause = (ms) => new Promise((ok) => setTimeout(ok, ms));
 // The longest any one WebDriver command may take: a script the page runs
 // waits at most a minute (WAIT), and a loaded machine is slow.
 const COMMAND_TIMEOUT_MS = 120_000;
+// The longest a new session may take to answer: MiniBrowser starts in a
+// few seconds on a loaded two-core machine.
+const SESSION_TIMEOUT_MS = 90_000;
+// How many times a session is started afresh (a new driver and browser)
+// after a start that clearly failed.
+const SESSION_ATTEMPTS = 3;
+// The longest an X server, or one of xdotool's requests to it, may take.
+const X_TIMEOUT_MS = 30_000;
 
 // The X servers and drivers started here, ended with the test process
-// however it ends.
+// however it ends.  A driver leads a process group of its own, with the
+// browser and web processes it starts, and the whole group is ended.
 const children = new Set();
 process.on('exit', () => {
-  for (const child of children) child.kill();
+  for (const child of children) end(child, 'SIGKILL');
 });
+// A test process told to end ends them too (its own group is not theirs).
+for (const signal of ['SIGTERM', 'SIGINT', 'SIGHUP']) {
+  process.once(signal, () => process.exit(128 + os.constants.signals[signal]));
+}
 function track(child) {
   children.add(child);
   child.once('exit', () => children.delete(child));
   return child;
+}
+function end(child, signal = 'SIGTERM') {
+  try {
+    if (child.kymoraGroup) process.kill(-child.pid, signal);
+    else child.kill(signal);
+  } catch {
+    // gone already
+  }
+}
+// Resolves once `child` has ended, which it is made to within a few seconds.
+async function ended(child) {
+  if (child.exitCode !== null || child.signalCode !== null) return;
+  const gone = new Promise((ok) => child.once('exit', ok));
+  end(child);
+  const timer = setTimeout(() => end(child, 'SIGKILL'), 5_000);
+  await gone;
+  clearTimeout(timer);
+  // What it started may outlive it by a moment.
+  if (child.kymoraGroup) end(child, 'SIGKILL');
+}
+
+// The processes `pid` started that are still running.
+function childProcesses(pid) {
+  try {
+    return readdirSync(`/proc/${pid}/task`).flatMap((t) =>
+      readFileSync(`/proc/${pid}/task/${t}/children`, 'utf8').split(' ').filter(Boolean).map(Number));
+  } catch {
+    return [];
+  }
+}
+
+// xdotool on `display`, bounded in time; resolves to what it printed.
+function xdotool(display, args) {
+  return new Promise((ok, fail) => {
+    execFile('xdotool', args, { env: { ...process.env, DISPLAY: display }, timeout: X_TIMEOUT_MS }, (e, out, err) => {
+      if (e) fail(new Error(`xdotool ${args.join(' ')}: ${e.killed ? 'no answer' : e.message} ${err}`));
+      else ok(out.trim());
+    });
+  });
 }
 
 // WebDriver's codes for the keys puppeteer names.
@@ -95,10 +149,15 @@ async function startXvfb() {
   }));
   let errors = '';
   x.stderr.on('data', (d) => { errors += d; });
+  let timer;
   const display = await new Promise((ok, fail) => {
     x.stdio[3].once('data', (d) => ok(`:${d.toString().trim()}`));
     x.once('exit', (code) => fail(new Error(`Xvfb ended (${code}): ${errors}`)));
-  });
+    timer = setTimeout(() => {
+      x.kill('SIGKILL');
+      fail(new Error(`Xvfb named no display within ${X_TIMEOUT_MS / 1000} s: ${errors}`));
+    }, X_TIMEOUT_MS);
+  }).finally(() => clearTimeout(timer));
   return { display, stop: () => x.kill() };
 }
 
@@ -107,43 +166,92 @@ class WebDriverError extends Error {}
 // One WebKitWebDriver and the session it drives.  Commands go one at a
 // time, in order, as the window they are for may have to be switched to.
 class Session {
-  static async start({ display, scale, timeout }) {
+  // A new session; a start that fails (the driver or MiniBrowser ending,
+  // or not answering in time) is logged with the driver's last words, and
+  // a fresh driver and browser are started in its place, a few times.
+  static async start(options) {
+    for (let attempt = 1; ; ++attempt) {
+      try {
+        return await Session.startOnce(options);
+      } catch (e) {
+        if (attempt >= SESSION_ATTEMPTS) throw e;
+        console.error(`WebKit session start ${attempt} of ${SESSION_ATTEMPTS} failed, starting a fresh driver and browser: ${e.message}`);
+      }
+    }
+  }
+
+  static async startOnce({ display, scale, timeout }) {
     const port = await freePort();
     const env = { ...process.env, DISPLAY: display };
     delete env.WAYLAND_DISPLAY;
     if (scale !== null) env.GDK_SCALE = String(scale);
-    const driver = track(spawn(DRIVER, [`--port=${port}`, '--host=127.0.0.1'], { env, stdio: ['ignore', 'ignore', 'pipe'] }));
+    // Everything but 127.0.0.1 goes to a proxy that is not there.  Set for
+    // the browser's network process rather than as WebDriver's proxy
+    // capability: MiniBrowser 2.50 now and then crashes at the start of a
+    // session whose capability lists hosts that go direct (its list of
+    // them reaches the proxy settings with a bad pointer), and the driver
+    // then waits for it forever.
+    for (const name of ['http_proxy', 'https_proxy', 'HTTP_PROXY', 'HTTPS_PROXY']) env[name] = 'http://127.0.0.1:9';
+    for (const name of ['no_proxy', 'NO_PROXY']) env[name] = '127.0.0.1';
+    for (const name of ['all_proxy', 'ALL_PROXY']) delete env[name];
+    const driver = track(spawn(DRIVER, [`--port=${port}`, '--host=127.0.0.1'], {
+      env,
+      stdio: ['ignore', 'ignore', 'pipe'],
+      detached: true,
+    }));
+    driver.kymoraGroup = true;
     let log = '';
     driver.stderr.on('data', (d) => { log = (log + d).slice(-4000); });
+    const said = () => (log.trim() ? `; the driver said: ${log.trim()}` : '');
     const base = `http://127.0.0.1:${port}`;
-    const deadline = Date.now() + timeout;
-    for (;;) {
-      try {
-        if ((await fetch(`${base}/status`)).ok) break;
-      } catch {
-        // not listening yet
-      }
-      if (Date.now() > deadline || driver.exitCode !== null) {
-        driver.kill();
-        throw new Error(`WebKitWebDriver did not start: ${log}`);
-      }
-      await pause(100);
-    }
     const session = new Session(base, driver);
-    const created = await session.raw('POST', '/session', {
-      capabilities: {
-        alwaysMatch: {
-          browserName: 'MiniBrowser',
-          // Everything but 127.0.0.1 goes to a proxy that is not there.
-          proxy: { proxyType: 'manual', httpProxy: '127.0.0.1:9', sslProxy: '127.0.0.1:9', noProxy: ['127.0.0.1'] },
-          timeouts: { script: 180_000, pageLoad: 180_000 },
-          'webkitgtk:browserOptions': { binary: MINIBROWSER, args: ['--automation'] },
-        },
-      },
-    });
-    session.id = created.sessionId;
-    session.current = await session.raw('GET', `/session/${session.id}/window`);
-    return session;
+    try {
+      const deadline = Date.now() + timeout;
+      for (;;) {
+        try {
+          if ((await fetch(`${base}/status`, { signal: AbortSignal.timeout(5_000) })).ok) break;
+        } catch {
+          // not listening yet
+        }
+        if (driver.exitCode !== null || driver.signalCode !== null) {
+          throw new Error(`WebKitWebDriver ended (${driver.exitCode ?? driver.signalCode}) before it listened on port ${port}${said()}`);
+        }
+        if (Date.now() > deadline) throw new Error(`WebKitWebDriver did not listen on port ${port} within ${timeout / 1000} s${said()}`);
+        await pause(100);
+      }
+      // The driver starts MiniBrowser for the new session at once; a
+      // browser that ends before the session is made (or that has not run
+      // for ten seconds) never answers it.
+      const asked = Date.now();
+      let browserSeen = false;
+      let watching = true;
+      const browserGone = (async () => {
+        while (watching) {
+          if (childProcesses(driver.pid).length > 0) browserSeen = true;
+          else if (browserSeen || Date.now() - asked > 10_000) throw new Error('MiniBrowser ended before it answered the new session');
+          await pause(200);
+        }
+      })();
+      browserGone.catch(() => {});
+      const created = await Promise.race([
+        session.raw('POST', '/session', {
+          capabilities: {
+            alwaysMatch: {
+              browserName: 'MiniBrowser',
+              timeouts: { script: 180_000, pageLoad: 180_000 },
+              'webkitgtk:browserOptions': { binary: MINIBROWSER, args: ['--automation'] },
+            },
+          },
+        }, SESSION_TIMEOUT_MS),
+        browserGone,
+      ]).finally(() => { watching = false; });
+      session.id = created.sessionId;
+      session.current = await session.raw('GET', `/session/${session.id}/window`);
+      return session;
+    } catch (e) {
+      await ended(driver);
+      throw new Error(`${e.message}${e.message.includes('the driver said') ? '' : said()}`);
+    }
   }
 
   constructor(base, driver) {
@@ -152,20 +260,28 @@ class Session {
     this.queue = Promise.resolve();
     this.id = null;
     this.current = null;
+    this.broken = null;
   }
 
-  async raw(method, path, body) {
+  async raw(method, path, body, timeout = COMMAND_TIMEOUT_MS) {
     // A command the browser never answers fails with its name, well before
-    // the test's own time runs out.
+    // the test's own time runs out; the driver answers no other command of
+    // the session while one is left unanswered, so every later one fails at
+    // once, naming the first.
+    if (this.broken) throw new WebDriverError(`${method} ${path}: not sent, as ${this.broken}`);
     const r = await fetch(this.base + path, {
       method,
       headers: body === undefined ? {} : { 'Content-Type': 'application/json; charset=utf-8' },
       body: body === undefined ? undefined : JSON.stringify(body),
-      signal: AbortSignal.timeout(COMMAND_TIMEOUT_MS),
+      signal: AbortSignal.timeout(timeout),
     }).catch((e) => {
-      throw new WebDriverError(`${method} ${path}: no answer (${e.name})`);
+      this.broken = `${method} ${path} had no answer within ${timeout / 1000} s`;
+      throw new WebDriverError(`${method} ${path}: no answer within ${timeout / 1000} s (${e.name})`);
     });
-    const reply = await r.json();
+    const reply = await r.json().catch((e) => {
+      this.broken = `${method} ${path} had no whole answer`;
+      throw new WebDriverError(`${method} ${path}: no whole answer (${e.name})`);
+    });
     if (!r.ok) throw new WebDriverError(`${method} ${path}: ${reply.value?.error}: ${reply.value?.message}`);
     return reply.value;
   }
@@ -186,12 +302,11 @@ class Session {
 
   async close() {
     try {
-      if (this.id) await this.raw('DELETE', `/session/${this.id}`);
+      if (this.id && !this.broken) await this.raw('DELETE', `/session/${this.id}`, undefined, 30_000);
     } catch {
       // the browser is gone already
     } finally {
-      this.driver.kill();
-      await new Promise((ok) => (this.driver.exitCode !== null ? ok() : this.driver.once('exit', ok)));
+      await ended(this.driver);
     }
   }
 }
@@ -305,6 +420,22 @@ class Keyboard {
   }
 }
 
+class Mouse {
+  constructor(page) {
+    this.page = page;
+  }
+
+  // The pointer to (x, y) of the viewport, in CSS pixels.
+  async move(x, y) {
+    await this.page.perform([{
+      type: 'pointer',
+      id: 'mouse',
+      parameters: { pointerType: 'mouse' },
+      actions: [{ type: 'pointerMove', origin: 'viewport', x: Math.round(x), y: Math.round(y), duration: 0 }],
+    }]);
+  }
+}
+
 export class Page {
   constructor(context, handle) {
     this.context = context;
@@ -313,8 +444,10 @@ export class Page {
     this.listeners = new Map();
     this.timeout = 30_000;
     this.keyboard = new Keyboard(this);
+    this.mouse = new Mouse(this);
     this.closed = false;
     this.knownUrl = 'about:blank';
+    this.xid = null;
   }
 
   on(event, fn) {
@@ -331,8 +464,47 @@ export class Page {
     return this.session.send(this.handle, method, path, body);
   }
 
-  perform(actions) {
+  async perform(actions) {
+    await this.takeFocus();
     return this.send('POST', '/actions', { actions });
+  }
+
+  // The X window that shows this page, found by a title of its own that the
+  // page wears for a moment.
+  async windowId() {
+    if (this.xid) return this.xid;
+    const mark = `kymora-window-${randomUUID()}`;
+    const title = await this.evaluate((m) => {
+      const before = document.title;
+      document.title = m;
+      return before;
+    }, mark);
+    try {
+      const found = await xdotool(this.context.browser.options.display, ['search', '--sync', '--limit', '1', '--name', `${mark}$`]);
+      this.xid = found.split('\n')[0];
+    } finally {
+      await this.evaluate((t) => { document.title = t; }, title);
+    }
+    return this.xid;
+  }
+
+  // Gives this page's window the keyboard focus, as the window a player
+  // types into has it.  MiniBrowser's windows share an X server with no
+  // window manager, where the focus would follow the pointer; and WebKit
+  // shows no :focus or :focus-visible, and document.hasFocus() is false,
+  // in a window without the focus.  Input to the page, which WebDriver
+  // hands the window whatever has the focus, first moves the focus here.
+  async takeFocus() {
+    const browser = this.context.browser;
+    if (browser.focused === this) return;
+    const id = await this.windowId();
+    await xdotool(browser.options.display, ['windowraise', id, 'windowfocus', '--sync', id]);
+    const deadline = Date.now() + this.timeout;
+    while (!(await this.evaluate(() => document.hasFocus()))) {
+      if (Date.now() > deadline) throw new Error(`the window of ${this.knownUrl} would not take the keyboard focus`);
+      await pause(50);
+    }
+    browser.focused = this;
   }
 
   setDefaultTimeout(ms) {
@@ -468,8 +640,9 @@ export class Page {
   // connection, which the tests do as well.
   async setOfflineMode() {}
 
-  // Each page is the one window of a session of its own, always in front.
-  async bringToFront() {}
+  async bringToFront() {
+    await this.takeFocus();
+  }
 
   async setJavaScriptEnabled() {
     throw new Error('WebDriver cannot turn JavaScript off');
@@ -507,6 +680,7 @@ export class Page {
   async close() {
     if (this.closed) return;
     this.closed = true;
+    if (this.context.browser.focused === this) this.context.browser.focused = null;
     this.context.pages = this.context.pages.filter((p) => p !== this);
     if (this.context.pages.length === 0) {
       // The session's last window: the context ends with it.
@@ -541,6 +715,8 @@ class Context {
     const page = new Page(this, handle);
     this.pages.push(page);
     this.browser.known.add(handle);
+    // A new window takes the focus, as a window manager would give it.
+    await page.takeFocus();
     return page;
   }
 
@@ -551,6 +727,8 @@ class Context {
     const out = [];
     for (const handle of handles) {
       if (this.browser.known.has(handle)) continue;
+      // MiniBrowser gives a window the page opens the focus.
+      this.browser.focused = null;
       const url = await this.session.send(handle, 'GET', '/url');
       out.push({
         type: () => 'page',
@@ -568,6 +746,7 @@ class Context {
   }
 
   async close() {
+    if (this.pages.includes(this.browser.focused)) this.browser.focused = null;
     this.pages = [];
     const session = this.session;
     this.session = null;
@@ -582,6 +761,8 @@ class Browser {
     this.xvfb = xvfb;
     this.contexts = new Set();
     this.known = new Set();
+    // The page whose window has the keyboard focus.
+    this.focused = null;
   }
 
   // Pages the page opens are reported by waitForTarget, not as events.

@@ -160,6 +160,41 @@ test('the menubar follows the WAI-ARIA menubar pattern', async () => {
   env.watch.check();
 });
 
+// A menu opened from the keyboard under a pointer at rest keeps the item
+// the keyboard chose: WebKit reports a move at the pointer's place once the
+// menu shows under it.  A move to another place still takes the focus.
+test('a pointer at rest over an open menu leaves the focus where the keyboard put it', async () => {
+  await openGame(page, env.server.url);
+  const t = await texts();
+  await page.mouse.move(...(await page.evaluate(() => [innerWidth - 2, innerHeight - 2])));
+  await page.focus('#up0');
+  await alt(mnemonic(t.GAmeMenu));
+  await waitFocus('NewGameMenu');
+  const [x, y] = await page.evaluate(() => {
+    const box = document.getElementById('ShowSolutionMenu').getBoundingClientRect();
+    return [Math.round(box.left + box.width / 2), Math.round(box.top + box.height / 2)];
+  });
+  await page.keyboard.press('Escape');
+  await waitFocus('GAmeMenu');
+  // The pointer comes to rest where Show Solution will show, then the menu
+  // opens under it; an engine that reports no move of its own is sent one
+  // at the same place.
+  await page.mouse.move(x, y);
+  await page.focus('#up0');
+  await alt(mnemonic(t.GAmeMenu));
+  await waitFocus('NewGameMenu');
+  await page.evaluate((x, y) => document.getElementById('ShowSolutionMenu').dispatchEvent(new PointerEvent('pointermove',
+    { clientX: x, clientY: y, pointerType: 'mouse', bubbles: true, composed: true })), x, y);
+  await settled(page);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'NewGameMenu',
+    'a pointer that has not moved took the focus from the keyboard\'s item');
+  await page.mouse.move(x + 1, y);
+  await waitFocus('ShowSolutionMenu');
+  await page.keyboard.press('Escape');
+  await waitFocus('GAmeMenu');
+  env.watch.check();
+});
+
 // Where the focus goes while a menu command chosen from the keyboard runs:
 // straight from the item back to the control it came from, never by way of
 // the menu's title or the page (a screen reader's caret stays where the

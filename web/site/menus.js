@@ -72,6 +72,16 @@ export class MenuBar {
       if (this.open >= 0 && !bar.contains(event.target)) this.close(false);
     });
     document.addEventListener("keydown", (event) => this.onDocumentKey(event));
+    // Whether the pointer really moved: an engine reports a move, at the
+    // same place, when a menu opens under a pointer at rest, and that must
+    // not take the focus from the item the keyboard chose.
+    this.pointerAt = null;
+    this.pointerMoved = false;
+    document.addEventListener("pointermove", (event) => {
+      const at = this.pointerAt;
+      this.pointerMoved = at === null || at.x !== event.clientX || at.y !== event.clientY;
+      this.pointerAt = { x: event.clientX, y: event.clientY };
+    }, true);
   }
 
   wire(menu, index) {
@@ -95,7 +105,7 @@ export class MenuBar {
     items.forEach((item) => {
       item.element.addEventListener("click", () => this.choose(index, item));
       item.element.addEventListener("pointermove", (event) => {
-        if (event.pointerType === "mouse" && document.activeElement !== item.element) {
+        if (event.pointerType === "mouse" && this.pointerMoved && document.activeElement !== item.element) {
           item.element.focus({ preventScroll: true });
         }
       });

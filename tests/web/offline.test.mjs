@@ -174,12 +174,13 @@ test('two copies of the site on one origin keep their own offline files, through
     // A new version of the second copy drops that copy's old files only.
     const worker = site('sw.js').toString('utf8');
     const version = /const VERSION = "([^"]*)"/.exec(worker);
+    // The second copy's cache is named before the new version is served: a
+    // browser quick to update may have replaced it by the time the page
+    // has started again.
+    const ownOld = both.find((n) => n.includes('kymora-beta'));
+    assert.ok(ownOld, `the second copy's cache among ${both.join(', ')}`);
     two.server.override('kymora-beta/sw.js', worker.replace(version[0], `const VERSION = "${version[1]}-next"`));
     await openGame(second, `${two.server.url}kymora-beta/`);
-    const [ownOld] = await second.evaluate(async () => {
-      const scope = (await navigator.serviceWorker.getRegistration()).scope;
-      return (await caches.keys()).filter((n) => n.includes(scope));
-    });
     await second.waitForFunction(async (old) => {
       const scope = (await navigator.serviceWorker.getRegistration()).scope;
       const own = (await caches.keys()).filter((n) => n.includes(scope));

@@ -166,7 +166,6 @@ private:
         int left, top, right, bottom;
     };
 
-
     std::size_t Index(int x, int y) const
     {
         return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);

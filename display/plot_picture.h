@@ -118,7 +118,6 @@ public:
     };
 
 private:
-
     std::span<const std::uint32_t> Paint(int width, int height, double ratio, int plotWidth, int plotHeight,
                                          TracePoint start, std::span<const TracePoint> points);
 

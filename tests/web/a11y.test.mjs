@@ -122,10 +122,6 @@ test('the menubar follows the WAI-ARIA menubar pattern', async () => {
   for (let n = (await snapshot(page)).state.waveCount; n > 1; --n) await menuCommand(page, 'OptionsMenu', 'RemoveWaveMenu');
   await page.waitForFunction(() => window.kymoraTest.game.state().waveCount === 1, WAIT);
   await settled(page);
-  // The pointer rests off the menus from here on: WebKit reports a pointer
-  // move when a menu opens under a pointer that has not moved, and the
-  // page gives the focus to the item under it.
-  await page.mouse.move(...(await page.evaluate(() => [innerWidth - 2, innerHeight - 2])));
   before = await snapshot(page);
   // From a box, as at the start: where a pointer's command leaves the focus
   // is the engine's affair.

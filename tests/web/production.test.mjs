@@ -28,7 +28,7 @@ test('the production page plays without a test hook and hands out no way to the 
   const found = await page.evaluate((before) => {
     const known = new Set(before);
     // Less what the test's own browser driver puts there.
-    const driver = /^(puppeteer_|__ariaQuerySelector)/;
+    const driver = /^(puppeteer_|__ariaQuerySelector|__kymoraDriver)/;
     const added = Object.getOwnPropertyNames(window).filter((name) => !known.has(name) && !driver.test(name));
     // Anything reachable from a global that looks like the game's core.
     const core = added.filter((name) => {

@@ -163,6 +163,18 @@ async function startXvfb() {
 
 class WebDriverError extends Error {}
 
+// In the page: how many key and pointer presses and releases it has heard
+// since the document was made (the count starts with the first call).
+function countPresses() {
+  if (window.__kymoraDriverPresses === undefined) {
+    window.__kymoraDriverPresses = 0;
+    for (const type of ['keydown', 'keyup', 'pointerdown', 'pointerup']) {
+      window.addEventListener(type, () => { window.__kymoraDriverPresses += 1; }, { capture: true });
+    }
+  }
+  return window.__kymoraDriverPresses;
+}
+
 // One WebKitWebDriver and the session it drives.  Commands go one at a
 // time, in order, as the window they are for may have to be switched to.
 class Session {
@@ -464,9 +476,23 @@ export class Page {
     return this.session.send(this.handle, method, path, body);
   }
 
+  // WebKitWebDriver now and then fails a sequence of actions with a bare
+  // "unknown error" (seen once in some forty runs, on the first press after
+  // a page loaded).  Such a sequence is sent once more only when the page
+  // heard none of its presses, so that a press is never made twice.
   async perform(actions) {
     await this.takeFocus();
-    return this.send('POST', '/actions', { actions });
+    const before = await this.evaluate(countPresses);
+    try {
+      return await this.send('POST', '/actions', { actions });
+    } catch (e) {
+      if (!(e instanceof WebDriverError) || !/: unknown error: $/.test(e.message) || this.session.broken) throw e;
+      const after = await this.evaluate(countPresses);
+      if (after !== before) throw new Error(`${e.message} (after ${after - before} presses reached the page)`);
+      console.error(`WebKit failed a sequence of actions that the page never heard (${e.message}); sending it again`);
+      await pause(200);
+      return this.send('POST', '/actions', { actions });
+    }
   }
 
   // The X window that shows this page, found by a title of its own that the

@@ -486,7 +486,7 @@ export class Page {
     try {
       return await this.send('POST', '/actions', { actions });
     } catch (e) {
-      if (!(e instanceof WebDriverError) || !/: unknown error: $/.test(e.message) || this.session.broken) throw e;
+      if (!(e instanceof WebDriverError) || !/\/actions: unknown error: $/.test(e.message) || this.session.broken) throw e;
       const after = await this.evaluate(countPresses);
       if (after !== before) throw new Error(`${e.message} (after ${after - before} presses reached the page)`);
       console.error(`WebKit failed a sequence of actions that the page never heard (${e.message}); sending it again`);
@@ -539,7 +539,10 @@ export class Page {
 
   async evaluate(fn, ...args) {
     const wire = args.map((a) => (a instanceof ElementHandle ? a.ref : pack(a)));
-    const r = await this.send('POST', '/execute/async', { script: scriptFor(fn, wire.length), args: wire });
+    const r = await this.send('POST', '/execute/async', { script: scriptFor(fn, wire.length), args: wire }).catch((e) => {
+      if (e instanceof WebDriverError) e.message += ` (running ${String(fn).replace(/\s+/g, ' ').slice(0, 120)})`;
+      throw e;
+    });
     this.knownUrl = r.href;
     for (const t of r.trouble ?? []) {
       if (t.kind === 'error') {
@@ -565,7 +568,14 @@ export class Page {
     const deadline = Date.now() + (options.timeout ?? this.timeout);
     const interval = typeof options.polling === 'number' ? options.polling : 50;
     for (;;) {
-      const value = await this.evaluate(fn, ...args);
+      // A look that comes back garbled (WebKitWebDriver's "Could not parse
+      // script result", now and then) is a look that saw nothing: looking
+      // changes nothing, so the wait looks again.
+      const value = await this.evaluate(fn, ...args).catch((e) => {
+        if (!(e instanceof WebDriverError) || !/: unknown error: Could not parse script result \(running /.test(e.message)) throw e;
+        console.error(`WebKit garbled the answer to a look the test waits on (${e.message}); looking again`);
+        return false;
+      });
       if (value) return value;
       if (Date.now() > deadline) throw new Error(`waiting for ${String(fn).slice(0, 200)} failed: timeout`);
       await pause(interval);

@@ -208,6 +208,12 @@ class Player:
             subprocess.run(["xdotool"] + step, env=self.s.env, check=True)
         self.s.hear(offset, first_item, "Orca to present the open menu")
         self.s.wait(self.in_focus_mode, "Orca to leave browse mode in the open menu")
+        # The player hears Orca out before the letter, as after every key.
+        # Orca (48) says "Focus mode" before it lets go of the keys it holds
+        # for browse mode ("s" takes it to the next separator there): a
+        # letter pressed within those few milliseconds goes to Orca, which by
+        # then does nothing with it, and never reaches the page.
+        self.s.quiet(QUIET_SECONDS)
         said = self.s.orca_log_size()
         self.s.key(letter)
         heard = self.s.hear(said, expect, "Orca to say %r after %s in the menu" % (expect, letter))

@@ -555,9 +555,12 @@ std::span<const std::uint32_t> PlotPicture::Paint(int width, int height, double 
         for (std::size_t x = 0; x < columns; ++x) {
             last[x] = {std::min(last[x].top, rows[x].top), std::max(last[x].bottom, rows[x].bottom)};
         }
-        const auto count = CoverRows({last, columns}, height, changed_);
-        changed_[0] = count ? changed_[0] : whole;
-        changedCount_ = count ? *count : 1;
+        if (const auto count = CoverRows({last, columns}, height, changed_)) {
+            changedCount_ = *count;
+        } else {
+            changed_[0] = whole;
+            changedCount_ = 1;
+        }
     }
     return {pixels_.get(), size};
 }

@@ -39,6 +39,9 @@ export function mnemonicOf(element) {
 }
 
 const isEnabled = (item) => item.getAttribute("aria-disabled") !== "true";
+// Whether a control the focus went back to (or is to go back to) can still
+// take it: in the page, shown and enabled.
+const canTakeFocus = (control) => control.isConnected && control.offsetParent !== null && !control.disabled;
 // How long after a menu command the focus is kept where it went back to
 // (see MenuBar.keepPlace): longer than a screen reader takes to present the
 // closed menu on a busy machine, shorter than a player takes to move on.
@@ -156,8 +159,7 @@ export class MenuBar {
   takeReturn() {
     const back = this.returnTo;
     this.returnTo = null;
-    const usable = back && back.isConnected && back.offsetParent !== null && !back.disabled;
-    return usable ? back : null;
+    return back && canTakeFocus(back) ? back : null;
   }
 
   leave() {
@@ -196,7 +198,7 @@ export class MenuBar {
   keepPlace(target, from) {
     const keep = this.keep;
     if (!keep || from !== keep.back || !this.menus.some((menu) => menu.title === target)) return false;
-    if (performance.now() > keep.until || !from.isConnected || from.offsetParent === null || from.disabled) {
+    if (performance.now() > keep.until || !canTakeFocus(from)) {
       this.keep = null;
       return false;
     }

@@ -1,0 +1,448 @@
+#include "win/mainform.h"
+
+#include <windowsx.h>
+#include <commctrl.h>
+#include <oleacc.h>
+#include <shellapi.h>
+
+#include <utility>
+
+#include "flow/form_layout.h"
+#include "flow/form_texts.h"
+#include "win/about_box.h"
+#include "win/accessibility.h"
+#include "win/menu_table.h"
+#include "win/resource.h"
+#include "win/text.h"
+
+namespace kymora::win {
+namespace {
+
+using namespace form_layout;
+
+constexpr wchar_t kWindowClass[] = L"KymoraMainform";
+constexpr wchar_t kPlotClass[] = L"KymoraPlot";
+constexpr UINT_PTR kTimer1 = 1;
+constexpr wchar_t kHelpDocument[] = L"Kymora Help.html";
+
+std::size_t At(int i) { return static_cast<std::size_t>(i); }
+
+Mainform* FormOf(HWND hwnd) { return reinterpret_cast<Mainform*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
+
+// The system's message font at `dpi`, at a height in form pixels.
+HFONT SystemFont(UINT dpi, int pixelHeight, LONG weight)
+{
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    LOGFONTW font{};
+    if (SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0, dpi)) {
+        font = metrics.lfMessageFont;
+    } else {
+        lstrcpynW(font.lfFaceName, L"MS Shell Dlg 2", LF_FACESIZE);
+    }
+    font.lfHeight = -MulDiv(pixelHeight, static_cast<int>(dpi), 96);
+    font.lfWidth = 0;
+    font.lfWeight = weight;
+    font.lfCharSet = DEFAULT_CHARSET;
+    return CreateFontIndirectW(&font);
+}
+
+}  // namespace
+
+bool Mainform::RegisterClasses(HINSTANCE instance)
+{
+    WNDCLASSEXW window{};
+    window.cbSize = sizeof(window);
+    window.lpfnWndProc = WindowProc;
+    window.hInstance = instance;
+    window.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_KYMORA), IMAGE_ICON, 32, 32, 0));
+    window.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_KYMORA), IMAGE_ICON, 16, 16, 0));
+    window.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+    window.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    window.lpszClassName = kWindowClass;
+    WNDCLASSEXW plot{};
+    plot.cbSize = sizeof(plot);
+    plot.lpfnWndProc = PlotProc;
+    plot.hInstance = instance;
+    plot.hCursor = window.hCursor;
+    plot.lpszClassName = kPlotClass;
+    static const bool registered = RegisterClassExW(&window) != 0 && RegisterClassExW(&plot) != 0;
+    return registered;
+}
+
+Mainform::Mainform(HINSTANCE instance, std::function<float()> draw) : instance_(instance), draw_(std::move(draw))
+{
+    RegisterClasses(instance);
+    CreateWindowExW(0, kWindowClass, Wide(form_text::kTitle).c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, this);
+}
+
+Mainform::~Mainform()
+{
+    if (hwnd_ != nullptr) DestroyWindow(hwnd_);
+    if (boxFont_ != nullptr) DeleteObject(boxFont_);
+    if (arrowFont_ != nullptr) DeleteObject(arrowFont_);
+}
+
+void Mainform::Show(int how)
+{
+    ShowWindow(hwnd_, how);
+    UpdateWindow(hwnd_);
+    SetFocus(plot_);
+}
+
+bool Mainform::PreTranslate(MSG& msg)
+{
+    return hwnd_ != nullptr && IsDialogMessageW(hwnd_, &msg);
+}
+
+std::wstring Mainform::HelpPath() const
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n == 0) return kHelpDocument;
+        if (n < path.size()) {
+            path.resize(n);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    path.erase(path.find_last_of(L"\\/") + 1);
+    return path + kHelpDocument;
+}
+
+int Mainform::Scale(int formPixels) const { return MulDiv(formPixels, static_cast<int>(dpi_), 96); }
+
+LRESULT CALLBACK Mainform::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        auto* self = static_cast<Mainform*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        self->hwnd_ = hwnd;
+    }
+    Mainform* self = FormOf(hwnd);
+    if (self == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
+    return self->Handle(message, wParam, lParam);
+}
+
+LRESULT Mainform::Handle(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CREATE: return OnCreate(hwnd_) ? 0 : -1;
+    case WM_COMMAND: OnCommand(GET_WM_COMMAND_ID(wParam, lParam), GET_WM_COMMAND_HWND(wParam, lParam),
+                               GET_WM_COMMAND_CMD(wParam, lParam)); return 0;
+    case WM_PAINT: OnPaint(); return 0;
+    case WM_TIMER: OnTimer(wParam); return 0;
+    case WM_DPICHANGED: OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); return 0;
+    case WM_ACTIVATE: OnActivate(LOWORD(wParam) != WA_INACTIVE); return 0;
+    case WM_DESTROY: OnDestroy(); return 0;
+    case WM_NCDESTROY: SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0); hwnd_ = nullptr; return 0;
+    case WM_CTLCOLORSTATIC: {
+        // A disabled box that shows a hidden period keeps the window colours,
+        // so that the period can be read.
+        const HWND control = reinterpret_cast<HWND>(lParam);
+        for (int i = kFirstSolutionBox; i < kPeriodBoxes; ++i) {
+            if (control == boxes_[At(i)]) {
+                const HDC dc = reinterpret_cast<HDC>(wParam);
+                SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+                SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+                return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+            }
+        }
+        break;
+    }
+    default: break;
+    }
+    return DefWindowProcW(hwnd_, message, wParam, lParam);
+}
+
+bool Mainform::OnCreate(HWND hwnd)
+{
+    dpi_ = GetDpiForWindow(hwnd);
+    if (dpi_ == 0) dpi_ = 96;
+    BuildMenus();
+    MakeFonts();
+    // Created in tab order: the window's Tab walks its children in the order
+    // they were made.
+    const auto child = [&](const wchar_t* cls, const wchar_t* text, DWORD style, DWORD exStyle, int id) {
+        HWND control = CreateWindowExW(exStyle, cls, text, WS_CHILD | style, 0, 0, 0, 0, hwnd,
+                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
+        return control;
+    };
+    for (const TabStop& stop : kTabOrder) {
+        const std::size_t i = At(stop.index);
+        switch (stop.kind) {
+        case ControlKind::Plot:
+            plot_ = child(kPlotClass, L"", WS_VISIBLE | WS_TABSTOP, 0, IDC_PLOT);
+            SetWindowLongPtrW(plot_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+            break;
+        case ControlKind::Box:
+            boxes_[i] = child(WC_EDITW, L"0.0", WS_TABSTOP | ES_RIGHT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
+                              IDC_BOX0 + stop.index);
+            shownText_[i] = L"0.0";
+            NameControl(boxes_[i], Wide(form_text::PeriodName(stop.index)));
+            break;
+        case ControlKind::Up:
+            ups_[i] = child(WC_BUTTONW, Wide(form_text::kUpCaption).c_str(), WS_TABSTOP | BS_PUSHBUTTON, 0,
+                            IDC_UP0 + stop.index);
+            NameControl(ups_[i], Wide(form_text::UpName(stop.index)));
+            break;
+        case ControlKind::Down:
+            downs_[i] = child(WC_BUTTONW, Wide(form_text::kDownCaption).c_str(), WS_TABSTOP | BS_PUSHBUTTON, 0,
+                              IDC_DOWN0 + stop.index);
+            NameControl(downs_[i], Wide(form_text::DownName(stop.index)));
+            break;
+        }
+    }
+    if (plot_ == nullptr) return false;
+    Layout();
+    PlaceWindow();
+    // The load sequence, before the window is shown; the timer starts with
+    // the window.
+    timerRunning_ = SetTimer(hwnd, kTimer1, static_cast<UINT>(kTimer1IntervalMs), nullptr) != 0;
+    Render(session_.Load(draw_));
+    return true;
+}
+
+void Mainform::BuildMenus()
+{
+    menu_ = CreateMenu();
+    std::array<HMENU, std::size(kMenus)> popups{};
+    for (std::size_t m = 0; m < popups.size(); ++m) {
+        popups[m] = CreatePopupMenu();
+        AppendMenuW(menu_, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popups[m]),
+                    Wide(kMenus[m].caption).c_str());
+    }
+    for (std::size_t row = 0; row < kMenuRowCount; ++row) {
+        const MenuRow& item = kMenuRows[row];
+        const HMENU popup = popups[At(item.menu)];
+        if (item.caption == nullptr) {
+            AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
+        } else {
+            AppendMenuW(popup, MF_STRING, CommandOf(row), Wide(item.caption).c_str());
+        }
+    }
+    SetMenu(hwnd_, menu_);
+}
+
+void Mainform::MakeFonts()
+{
+    if (boxFont_ != nullptr) DeleteObject(boxFont_);
+    if (arrowFont_ != nullptr) DeleteObject(arrowFont_);
+    boxFont_ = SystemFont(dpi_, 18, FW_NORMAL);
+    arrowFont_ = SystemFont(dpi_, 13, FW_BOLD);
+}
+
+// Every control at its place in form pixels, scaled to the window's DPI.
+void Mainform::Layout()
+{
+    const auto place = [&](HWND control, int left, int top, int width, int height, HFONT font) {
+        const int x = Scale(left);
+        const int y = Scale(top);
+        MoveWindow(control, x, y, Scale(left + width) - x, Scale(top + height) - y, TRUE);
+        if (font != nullptr) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    };
+    place(plot_, kPlotLeft, kPlotTop, kPlotWidth, kPlotHeight, nullptr);
+    for (int i = 0; i < kMaxWaves; ++i) {
+        const int column = kColumnPitch * i;
+        place(boxes_[At(i)], kBoxLeft + column, kSettingTop, kBoxWidth, kBoxHeight, boxFont_);
+        place(boxes_[At(i + kFirstSolutionBox)], kBoxLeft + column, kSolutionTop, kBoxWidth, kBoxHeight, boxFont_);
+        place(ups_[At(i)], kArrowLeft + column, kUpTop, kArrowSize, kArrowSize, arrowFont_);
+        place(downs_[At(i)], kArrowLeft + column, kDownTop, kArrowSize, kArrowSize, arrowFont_);
+    }
+}
+
+// The window at its place on the screen, its client area of the form's size.
+void Mainform::PlaceWindow()
+{
+    RECT rect{0, 0, Scale(kClientWidth), Scale(kClientHeight)};
+    const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE));
+    const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE));
+    AdjustWindowRectExForDpi(&rect, style, TRUE, exStyle, dpi_);
+    const int left = Scale(kClientLeft) + rect.left;
+    const int top = Scale(kClientTop) + rect.top;
+    SetWindowPos(hwnd_, nullptr, left, top, rect.right - rect.left, rect.bottom - rect.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Mainform::OnCommand(int id, HWND control, UINT code)
+{
+    if (control == nullptr && id >= IDM_ROW0 && id < IDM_ROW0 + static_cast<int>(kMenuRowCount)) {
+        Render(session_.Menu(static_cast<std::size_t>(id - IDM_ROW0)));
+        return;
+    }
+    if (id >= IDC_UP0 && id < IDC_UP0 + kMaxWaves && code == BN_CLICKED) {
+        Render(session_.Up(id - IDC_UP0));
+    } else if (id >= IDC_DOWN0 && id < IDC_DOWN0 + kMaxWaves && code == BN_CLICKED) {
+        Render(session_.Down(id - IDC_DOWN0));
+    } else if (id >= IDC_BOX0 && id < IDC_BOX0 + kPeriodBoxes && code == EN_CHANGE && !showing_) {
+        const int box = id - IDC_BOX0;
+        std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+        text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+        shownText_[At(box)] = text;
+        Render(session_.Typed(box, Narrow(text)));
+    }
+}
+
+void Mainform::OnPaint()
+{
+    PAINTSTRUCT paint;
+    BeginPaint(hwnd_, &paint);
+    EndPaint(hwnd_, &paint);
+    Render(session_.Repaint());
+}
+
+void Mainform::OnTimer(UINT_PTR id)
+{
+    if (id != kTimer1) return;
+    Render(session_.Timer());
+}
+
+void Mainform::OnDpiChanged(UINT dpi, const RECT& suggested)
+{
+    dpi_ = dpi;
+    MakeFonts();
+    Layout();
+    SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(plot_, nullptr, FALSE);
+}
+
+void Mainform::OnActivate(bool active)
+{
+    if (active) {
+        if (focusKept_ != nullptr && IsWindowVisible(focusKept_) && IsWindowEnabled(focusKept_)) {
+            SetFocus(focusKept_);
+        } else {
+            SetFocus(plot_);
+        }
+    } else {
+        focusKept_ = GetFocus();
+    }
+}
+
+void Mainform::OnDestroy()
+{
+    if (timerRunning_) KillTimer(hwnd_, kTimer1);
+    timerRunning_ = false;
+    PostQuitMessage(0);
+}
+
+// Shows the form the flow returned.
+void Mainform::Render(const FormUpdate& update)
+{
+    if (hwnd_ == nullptr) return;
+    const FormState& form = update.form;
+    for (int i = 0; i < kPeriodBoxes; ++i) {
+        const BoxShown& box = form.period[At(i)];
+        const HWND control = boxes_[At(i)];
+        std::wstring text = Wide(box.text);
+        if (text != shownText_[At(i)]) {
+            showing_ = true;
+            SetWindowTextW(control, text.c_str());
+            showing_ = false;
+            shownText_[At(i)] = std::move(text);
+        }
+        if ((IsWindowEnabled(control) != FALSE) != box.enabled) EnableWindow(control, box.enabled);
+        if ((IsWindowVisible(control) != FALSE) != box.visible) ShowWindow(control, box.visible ? SW_SHOWNA : SW_HIDE);
+    }
+    for (int i = 0; i < kMaxWaves; ++i) {
+        const int show = form.arrowsVisible[At(i)] ? SW_SHOWNA : SW_HIDE;
+        ShowWindow(ups_[At(i)], show);
+        ShowWindow(downs_[At(i)], show);
+    }
+    for (std::size_t row = 0; row < form.items.size() && row < kMenuRowCount; ++row) {
+        if (kMenuRows[row].caption == nullptr) continue;
+        EnableMenuItem(menu_, CommandOf(row), static_cast<UINT>(MF_BYCOMMAND | (form.items[row].enabled ? MF_ENABLED : MF_GRAYED)));
+        CheckMenuItem(menu_, CommandOf(row), static_cast<UINT>(MF_BYCOMMAND | (form.items[row].checked ? MF_CHECKED : MF_UNCHECKED)));
+    }
+    // A control that the form hid cannot keep the focus: it goes to the plot.
+    if (const HWND focus = GetFocus(); focus != nullptr && IsChild(hwnd_, focus) && !IsWindowVisible(focus)) {
+        SetFocus(plot_);
+    }
+    NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, plot_, OBJID_CLIENT, CHILDID_SELF);
+    if (form.announcements != announcements_) {
+        announcements_ = form.announcements;
+        Speak(form.announcement);
+    }
+    if (!form.timerEnabled && timerRunning_) {
+        KillTimer(hwnd_, kTimer1);
+        timerRunning_ = false;
+    }
+    if (update.redraw) InvalidateRect(plot_, nullptr, FALSE);
+    if (form.closed) {
+        DestroyWindow(hwnd_);
+        return;
+    }
+    if (update.open == Opens::Help) OpenHelp();
+    if (update.open == Opens::About) ShowAbout();
+}
+
+void Mainform::Speak(const std::string& text)
+{
+    lastSpoken_ = Wide(text);
+    ++spoken_;
+    AnnounceToScreenReader(hwnd_, lastSpoken_);
+}
+
+// The help document in the player's web browser; the command returns at
+// once and looks at no result.
+void Mainform::OpenHelp()
+{
+    const std::wstring path = HelpPath();
+    ShellExecuteW(hwnd_, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void Mainform::ShowAbout() { ShowAboutBox(instance_, hwnd_); }
+
+LRESULT CALLBACK Mainform::PlotProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Mainform* self = FormOf(hwnd);
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        const HDC dc = BeginPaint(hwnd, &paint);
+        if (self != nullptr) self->PaintPlot(dc);
+        EndPaint(hwnd, &paint);
+        return 0;
+    }
+    case WM_ERASEBKGND: return 1;
+    case WM_LBUTTONDOWN: SetFocus(hwnd); return 0;
+    case WM_GETDLGCODE: return 0;
+    case WM_GETOBJECT:
+        if (self != nullptr) {
+            AccessibleText text;
+            text.name = [] { return Wide(form_text::kPlotName); };
+            text.description = [self] { return Wide(self->session_.Form().plotDescription); };
+            text.role = ROLE_SYSTEM_CHART;
+            if (const LRESULT answer = AccessibleObject(hwnd, wParam, lParam, text); answer != 0) return answer;
+        }
+        break;
+    default: break;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// The core's picture of the plot, one device pixel for each of its pixels.
+void Mainform::PaintPlot(HDC dc)
+{
+    RECT client;
+    GetClientRect(plot_, &client);
+    const int width = client.right;
+    const int height = client.bottom;
+    const auto pixels =
+        picture_.Paint(width, height, static_cast<double>(dpi_) / 96.0, kPlotWidth, kPlotHeight, session_.State());
+    if (pixels.empty()) return;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top-down, as the picture's rows lie
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 0, 0,
+                      static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS);
+}
+
+}  // namespace kymora::win

@@ -31,13 +31,14 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineserver -w
     echo "Wine prefix made in $((SECONDS - started)) s: $WINEPREFIX"
 fi
-reg() { wine reg add "$@" /f >/dev/null 2>&1; }
+# The wineserver, kept running for the command and ended after it (one that
+# runs already is kept).
+wineserver -p 2>/dev/null || true
+reg() { wine reg add "$@" /f >/dev/null 2>&1 || { echo "wine reg add $* failed" >&2; return 1; }; }
 reg 'HKCU\Software\Wine\Explorer' /v Desktop /d Default
 reg 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1400x1000
 reg 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "${KYMORA_WINE_DPI:-96}"
-reg 'HKCU\Software\Wine\Fonts' /v LogPixels /t REG_DWORD /d "${KYMORA_WINE_DPI:-96}"
-# The wineserver, kept running for the command and ended after it.
-wineserver -p
+reg 'HKCC\Software\Fonts' /v LogPixels /t REG_DWORD /d "${KYMORA_WINE_DPI:-96}"
 wine cmd /c exit 0 >/dev/null 2>&1 </dev/null
 status=0
 "$@" </dev/null || status=$?

@@ -29,7 +29,7 @@ public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override
     {
         if (out == nullptr) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IAccessible) {
+        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == kIidAccessible) {
             *out = static_cast<IAccessible*>(this);
             AddRef();
             return S_OK;
@@ -153,12 +153,12 @@ LRESULT AccessibleObject(HWND hwnd, WPARAM wParam, LPARAM lParam, const Accessib
 {
     if (static_cast<LONG>(lParam) != OBJID_CLIENT) return 0;
     IAccessible* inner = nullptr;
-    if (FAILED(CreateStdAccessibleObject(hwnd, OBJID_CLIENT, IID_IAccessible, reinterpret_cast<void**>(&inner))) ||
+    if (FAILED(CreateStdAccessibleObject(hwnd, OBJID_CLIENT, kIidAccessible, reinterpret_cast<void**>(&inner))) ||
         inner == nullptr) {
         return 0;
     }
     auto* named = new NamedAccessible(inner, text);
-    const LRESULT answer = LresultFromObject(IID_IAccessible, wParam, static_cast<IAccessible*>(named));
+    const LRESULT answer = LresultFromObject(kIidAccessible, wParam, static_cast<IAccessible*>(named));
     named->Release();
     return answer;
 }

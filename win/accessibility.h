@@ -11,6 +11,10 @@
 
 namespace kymora::win {
 
+// IAccessible's interface id.  mingw-w64's import library gives the symbol
+// IID_IAccessible a wrong value, so the program names it itself.
+inline constexpr GUID kIidAccessible = {0x618736e0, 0x3c3d, 0x11cf, {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
+
 // What MSAA reads for one control, asked afresh on every request.
 struct AccessibleText {
     std::function<std::wstring()> name;

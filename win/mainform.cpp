@@ -23,7 +23,7 @@ using namespace form_layout;
 constexpr wchar_t kWindowClass[] = L"KymoraMainform";
 constexpr wchar_t kPlotClass[] = L"KymoraPlot";
 constexpr UINT_PTR kTimer1 = 1;
-constexpr wchar_t kHelpDocument[] = L"Kymora Help.html";
+constexpr wchar_t kHelpDocument[] = L"kymora-help.html";
 
 std::size_t At(int i) { return static_cast<std::size_t>(i); }
 
@@ -334,6 +334,7 @@ void Mainform::Render(const FormUpdate& update)
 {
     if (hwnd_ == nullptr) return;
     const FormState& form = update.form;
+    const HWND focus = GetFocus();
     for (int i = 0; i < kPeriodBoxes; ++i) {
         const BoxShown& box = form.period[At(i)];
         const HWND control = boxes_[At(i)];
@@ -357,8 +358,10 @@ void Mainform::Render(const FormUpdate& update)
         EnableMenuItem(menu_, CommandOf(row), static_cast<UINT>(MF_BYCOMMAND | (form.items[row].enabled ? MF_ENABLED : MF_GRAYED)));
         CheckMenuItem(menu_, CommandOf(row), static_cast<UINT>(MF_BYCOMMAND | (form.items[row].checked ? MF_CHECKED : MF_UNCHECKED)));
     }
-    // A control that the form hid cannot keep the focus: it goes to the plot.
-    if (const HWND focus = GetFocus(); focus != nullptr && IsChild(hwnd_, focus) && !IsWindowVisible(focus)) {
+    // A control that the form hid cannot keep the focus: it goes to the plot
+    // (hiding it may have handed the focus to the window itself).
+    if (const HWND now = GetFocus();
+        focus != nullptr && (now == hwnd_ || (now != nullptr && IsChild(hwnd_, now) && !IsWindowVisible(now)))) {
         SetFocus(plot_);
     }
     NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, plot_, OBJID_CLIENT, CHILDID_SELF);

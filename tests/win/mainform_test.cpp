@@ -20,6 +20,7 @@
 #include "model/number_text.h"
 #include "ui/about_text.h"
 #include "win/about_box.h"
+#include "win/accessibility.h"
 #include "win/menu_table.h"
 #include "win/text.h"
 #include "tests/win/win_test_support.h"
@@ -171,7 +172,7 @@ TEST(MainformTest, EachCommandFromItsMenuItemShowsTheReturnedForm)
     const char* commands[] = {form_text::kAddWaveMenu,      form_text::kAddWaveMenu,    form_text::kShowSolutionMenu,
                               form_text::kHighFidelityMenu, form_text::kNewGameMenu,    form_text::kRemoveWaveMenu,
                               form_text::kRemoveWaveMenu,   form_text::kRemoveWaveMenu, form_text::kRemoveWaveMenu,
-                              form_text::kShowSolutionMenu, form_text::kHighFidelityMenu};
+                              form_text::kHighFidelityMenu, form_text::kShowSolutionMenu};
     unsigned spoken = form->Spoken();
     for (const char* caption : commands) {
         SCOPED_TRACE(caption);
@@ -376,7 +377,7 @@ TEST(MainformTest, HelpOpensTheHelpDocumentAndReturnsAtOnce)
     ASSERT_TRUE(PumpUntil([&] { return read().find("opened") != std::string::npos; }, 60)) << read();
     const std::string opened = read();
     EXPECT_EQ(opened.find("ended"), std::string::npos) << "the command waited for the viewer";
-    EXPECT_NE(opened.find("Kymora Help.html"), std::string::npos) << opened;
+    EXPECT_NE(opened.find("kymora-help.html"), std::string::npos) << opened;
     std::ofstream(logPath + ".release") << "go\n";
     ExpectShows(*form);
 }
@@ -387,7 +388,7 @@ TEST(MainformTest, ControlsAreNamedThroughMsaa)
     const auto nameOf = [](HWND hwnd) {
         IAccessible* object = nullptr;
         std::wstring name;
-        if (SUCCEEDED(AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+        if (SUCCEEDED(AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT), win::kIidAccessible,
                                                  reinterpret_cast<void**>(&object)))) {
             VARIANT self{};
             self.vt = VT_I4;

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "win/accessibility.h"
 #include "win/resource.h"
 
 namespace {
@@ -47,7 +48,7 @@ std::wstring NameOf(HWND hwnd)
 {
     IAccessible* object = nullptr;
     std::wstring name;
-    if (SUCCEEDED(AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+    if (SUCCEEDED(AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT), kymora::win::kIidAccessible,
                                              reinterpret_cast<void**>(&object)))) {
         VARIANT self{};
         self.vt = VT_I4;

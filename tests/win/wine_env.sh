@@ -39,6 +39,10 @@ reg 'HKCU\Software\Wine\Explorer' /v Desktop /d Default
 reg 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1400x1000
 reg 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "${KYMORA_WINE_DPI:-96}"
 reg 'HKCC\Software\Fonts' /v LogPixels /t REG_DWORD /d "${KYMORA_WINE_DPI:-96}"
+# The virtual desktop, up for the whole command: each program then starts on
+# it at once, and no program of the command's starts it (and hands it the
+# command's pipes, which ctest would wait on).
+wine explorer /desktop=Default,1400x1000 >/dev/null 2>&1 </dev/null &
 wine cmd /c exit 0 >/dev/null 2>&1 </dev/null
 status=0
 "$@" </dev/null || status=$?

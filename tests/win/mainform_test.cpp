@@ -301,49 +301,54 @@ TEST(MainformTest, TheFocusLeavesAControlThatIsHidden)
     EXPECT_EQ(GetFocus(), form->Plot());
 }
 
+// What the About box showed while it was open.
+struct AboutSeen {
+    HWND main = nullptr;
+    HWND up = nullptr;
+    int ticks = 0;
+    bool mainDisabled = false;
+    std::vector<std::wstring> lines;
+    RECT client{};
+    UINT dpi = 0;
+    bool closed = false;
+} seen;
+
+void CALLBACK AboutTick(HWND, UINT, UINT_PTR id, DWORD)
+{
+    const HWND box = OpenAboutBox();
+    if (box == nullptr || !IsWindowVisible(box)) return;
+    if (seen.ticks++ == 0) {
+        seen.mainDisabled = !IsWindowEnabled(seen.main);
+        for (int i = 0; i < 6; ++i) seen.lines.push_back(TextOf(GetDlgItem(box, 101 + i)));
+        GetClientRect(box, &seen.client);
+        seen.dpi = GetDpiForWindow(box);
+        // The player clicks the main window's arrow while the box is up.
+        RECT r;
+        GetWindowRect(seen.up, &r);
+        SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        INPUT click[2] = {};
+        click[0].type = click[1].type = INPUT_MOUSE;
+        click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+        click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+        SendInput(2, click, sizeof(INPUT));
+        return;
+    }
+    if (seen.ticks < 6) return;  // the click has had its time
+    KillTimer(nullptr, id);
+    PostMessageW(box, WM_CLOSE, 0, 0);
+    seen.closed = true;
+}
+
 // While the About box is open the main window takes no input; closed, the
 // game is as it was.
 TEST(MainformTest, AboutBoxIsModalAndShowsItsLines)
 {
     auto form = ShownForm();
     SendMessageW(form->UpButton(0), BM_CLICK, 0, 0);
-    static struct Seen {
-        HWND main = nullptr;
-        HWND up = nullptr;
-        int ticks = 0;
-        bool mainDisabled = false;
-        std::vector<std::wstring> lines;
-        RECT client{};
-        UINT dpi = 0;
-        bool closed = false;
-    } seen;
     seen = {};
     seen.main = form->Window();
     seen.up = form->UpButton(0);
-    SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
-        const HWND box = OpenAboutBox();
-        if (box == nullptr || !IsWindowVisible(box)) return;
-        if (seen.ticks++ == 0) {
-            seen.mainDisabled = !IsWindowEnabled(seen.main);
-            for (int i = 0; i < 6; ++i) seen.lines.push_back(TextOf(GetDlgItem(box, 101 + i)));
-            GetClientRect(box, &seen.client);
-            seen.dpi = GetDpiForWindow(box);
-            // The player clicks the main window's arrow while the box is up.
-            RECT r;
-            GetWindowRect(seen.up, &r);
-            SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-            INPUT click[2] = {};
-            click[0].type = click[1].type = INPUT_MOUSE;
-            click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-            click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-            SendInput(2, click, sizeof(INPUT));
-            return;
-        }
-        if (seen.ticks < 6) return;  // the click has had its time
-        KillTimer(nullptr, id);
-        PostMessageW(box, WM_CLOSE, 0, 0);
-        seen.closed = true;
-    });
+    SetTimer(nullptr, 0, 50, AboutTick);
     Choose(*form, form_text::kAboutMenu);  // returns when the box is closed
     EXPECT_TRUE(seen.closed);
     EXPECT_TRUE(seen.mainDisabled);

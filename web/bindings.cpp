@@ -29,7 +29,7 @@
 #include "display/trace.h"
 #include "model/number_text.h"
 #include "model/puzzle_state.h"
-#include "ui/about_text.h"
+#include "flow/about_text.h"
 #include "flow/form_commands.h"
 #include "flow/form_layout.h"
 #include "flow/form_texts.h"

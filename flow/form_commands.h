@@ -66,11 +66,15 @@ constexpr std::size_t RowOf(std::string_view name)
     return kItemCount;
 }
 
+// Named by Row() for a name the table lacks, which stops the compiler: it
+// is not constexpr, and never defined.
+void TheCommandTableHasNoItemOfThatName();
+
 // The row of the item named `name`, checked when the program is compiled.
 consteval std::size_t Row(std::string_view name)
 {
     const std::size_t row = RowOf(name);
-    if (row == kItemCount) throw "the command table has no item of that name";
+    if (row == kItemCount) TheCommandTableHasNoItemOfThatName();
     return row;
 }
 

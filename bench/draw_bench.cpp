@@ -12,7 +12,7 @@
 #include <limits>
 
 #include "bench/ratio_report.h"
-#include "display/plot_area.h"
+#include "ui/plot_area.h"
 #include "display/trace.h"
 #include "display/trace_description.h"
 

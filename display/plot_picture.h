@@ -22,17 +22,9 @@
 #include <span>
 
 #include "display/trace.h"
-#include "flow/form_layout.h"
+#include "display/plot_size.h"
 
 namespace kymora {
-
-// The plot's size on the form, with its border; the trace is computed for
-// the inside.
-using form_layout::kPlotBorder;
-using form_layout::kPlotHeight;
-using form_layout::kPlotInsideHeight;
-using form_layout::kPlotInsideWidth;
-using form_layout::kPlotWidth;
 
 // The largest picture painted, in device pixels on either side, and the
 // largest plot in form pixels: far beyond any screen, and small enough that

@@ -5,20 +5,23 @@
 // is given these numbers by the web module; its stylesheet lays the form
 // out with them.
 
+#include "display/plot_size.h"
+
 namespace kymora::form_layout {
 
 // The client area under the menus.
 inline constexpr int kClientWidth = 536;
 inline constexpr int kClientHeight = 311;
 
-// The plot, with its sunken border; the trace is computed for the inside.
+// The plot, with its sunken border, is kPlotWidth x kPlotHeight
+// (display/plot_size.h); the trace is computed for the inside.
 inline constexpr int kPlotLeft = 8;
 inline constexpr int kPlotTop = 16;
-inline constexpr int kPlotWidth = 513;
-inline constexpr int kPlotHeight = 193;
-inline constexpr int kPlotBorder = 2;
-inline constexpr int kPlotInsideWidth = kPlotWidth - 2 * kPlotBorder;
-inline constexpr int kPlotInsideHeight = kPlotHeight - 2 * kPlotBorder;
+using kymora::kPlotBorder;
+using kymora::kPlotHeight;
+using kymora::kPlotInsideHeight;
+using kymora::kPlotInsideWidth;
+using kymora::kPlotWidth;
 
 // Wave i's controls stand in column i, kColumnPitch pixels from the one
 // before: its setting box in the upper row, its hidden period's box under it,

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "display/trace_description.h"
+#include "flow/form_commands.h"
 #include "flow/form_texts.h"
 #include "model/number_text.h"
 
@@ -22,42 +23,111 @@ std::string Said(float v)
 
 }  // namespace
 
-void GameFlow::Form_Load()
+GameFlow::GameFlow(PlotSize inside) : plot_(inside) { form_.items.resize(form_commands::kItemCount); }
+
+// --- Events ---------------------------------------------------------------------
+
+template <typename Handler>
+FormUpdate GameFlow::Run(Handler handler)
 {
-    draw_ = nullptr;
-    LoadSequence();
+    redraw_ = false;
+    open_ = Opens::Nothing;
+    // A closed form takes no more events.
+    if (!form_.closed) handler();
+    return {form_, std::exchange(redraw_, false), std::exchange(open_, Opens::Nothing)};
 }
 
-void GameFlow::Form_Load(std::function<float()> draw)
+FormUpdate GameFlow::Load() { return Load(nullptr); }
+
+// A load starts from the form as it is before its first load, so that a
+// page loaded anew starts afresh; only the count of announcements goes on.
+FormUpdate GameFlow::Load(std::function<float()> draw)
 {
     draw_ = std::move(draw);
-    LoadSequence();
+    const unsigned announcements = form_.announcements;
+    form_ = FormState{};
+    form_.items.resize(form_commands::kItemCount);
+    form_.announcements = announcements;
+    return Run([this] { Form_Load(); });
 }
 
-void GameFlow::LoadSequence()
+FormUpdate GameFlow::Menu(std::size_t row)
 {
+    return Run([this, row] {
+        if (row >= form_commands::kItemCount || !form_.items[row].enabled) return;
+        if (const auto handler = form_commands::kItems[row].handler) (this->*handler)();
+    });
+}
+
+FormUpdate GameFlow::Menu(std::string_view name) { return Menu(form_commands::RowOf(name)); }
+
+FormUpdate GameFlow::Up(int wave)
+{
+    return Run([this, wave] { Up_Click(wave); });
+}
+
+FormUpdate GameFlow::Down(int wave)
+{
+    return Run([this, wave] { Down_Click(wave); });
+}
+
+// The hidden periods' boxes are written only by the game, and a box raises
+// no change when it is given the text it already holds.
+FormUpdate GameFlow::Typed(int box, std::string text)
+{
+    return Run([this, box, &text] {
+        if (box < 0 || box >= kFirstSolutionBox) return;
+        SetBoxText(box, std::move(text));
+    });
+}
+
+FormUpdate GameFlow::Timer()
+{
+    return Run([this] {
+        if (form_.timerEnabled) Timer1_Timer();
+    });
+}
+
+FormUpdate GameFlow::Repaint()
+{
+    return Run([this] { DrawGraph(); });
+}
+
+FormUpdate GameFlow::Resize(PlotSize inside)
+{
+    return Run([this, inside] {
+        plot_ = inside;
+        DrawGraph();
+    });
+}
+
+// --- Handlers -------------------------------------------------------------------
+
+void GameFlow::Form_Load()
+{
+    state_ = PuzzleState{};
     state_.waveCount = 3;
     SetPeriodLabels();
     state_.SeedGenerator();
     state_.highFidelity = false;
-    form_.SetMenuChecked(MenuItem::HighFidelity, false);
+    Item(form_commands::Row("HighFidelityMenu")).checked = false;
     NewGameMenu_Click();
     for (int i = kFirstSolutionBox; i < kPeriodBoxes; ++i) {
-        form_.SetBoxVisible(i, false);
-        form_.SetBoxEnabled(i, false);
+        form_.period[At(i)].visible = false;
+        form_.period[At(i)].enabled = false;
     }
 }
 
 void GameFlow::Timer1_Timer()
 {
-    form_.DisableTimer();
+    form_.timerEnabled = false;
     DrawGraph();
 }
 
 void GameFlow::NewGameMenu_Click()
 {
     NewGameCommand();
-    Announce(GameInWords() + " " + description_);
+    Announce(GameInWords() + " " + form_.plotDescription);
 }
 
 // New Game without its announcement, for the commands that end with it and
@@ -66,7 +136,7 @@ void GameFlow::NewGameCommand()
 {
     NewGame();
     for (int i = 0; i < state_.waveCount; ++i) WriteSetting(i);
-    for (int i = kFirstSolutionBox; i < kPeriodBoxes; ++i) form_.SetBoxVisible(i, false);
+    for (int i = kFirstSolutionBox; i < kPeriodBoxes; ++i) form_.period[At(i)].visible = false;
     DrawGraph();
 }
 
@@ -85,46 +155,50 @@ void GameFlow::ShowSolutionMenu_Click()
     // they are said, in the order the boxes show them.
     std::string periods;
     for (int i = 0; i < state_.waveCount; ++i) {
-        form_.SetBoxText(kFirstSolutionBox + i, FormatNumber(state_.solution[At(i)]));
-        form_.SetBoxVisible(kFirstSolutionBox + i, true);
+        SetBoxText(kFirstSolutionBox + i, FormatNumber(state_.solution[At(i)]));
+        form_.period[At(kFirstSolutionBox + i)].visible = true;
         periods += (i == 0 ? "" : ", ") + Said(state_.solution[At(i)]);
     }
     DrawGraph();
     Announce(form_text::HiddenPeriodsSaid(periods, state_.waveCount));
 }
 
-void GameFlow::ExitMenu_Click() { form_.CloseForm(); }
+void GameFlow::ExitMenu_Click() { form_.closed = true; }
 
 void GameFlow::AddWaveMenu_Click()
 {
     state_.AddWave();
-    if (state_.waveCount == kMaxWaves) form_.SetMenuEnabled(MenuItem::AddWave, false);
-    if (!form_.MenuEnabled(MenuItem::RemoveWave)) form_.SetMenuEnabled(MenuItem::RemoveWave, true);
+    if (state_.waveCount == kMaxWaves) Item(form_commands::Row("AddWaveMenu")).enabled = false;
+    Item(form_commands::Row("RemoveWaveMenu")).enabled = true;
     SetPeriodLabels();
     NewGameCommand();
-    Announce(std::string(form_text::kWaveAddedSaid) + " " + GameInWords() + " " + description_);
+    Announce(std::string(form_text::kWaveAddedSaid) + " " + GameInWords() + " " + form_.plotDescription);
 }
 
 void GameFlow::RemoveWaveMenu_Click()
 {
     state_.RemoveWave();
-    if (state_.waveCount == 1) form_.SetMenuEnabled(MenuItem::RemoveWave, false);
-    if (!form_.MenuEnabled(MenuItem::AddWave)) form_.SetMenuEnabled(MenuItem::AddWave, true);
+    if (state_.waveCount == 1) Item(form_commands::Row("RemoveWaveMenu")).enabled = false;
+    Item(form_commands::Row("AddWaveMenu")).enabled = true;
     SetPeriodLabels();
     NewGameCommand();
-    Announce(std::string(form_text::kWaveRemovedSaid) + " " + GameInWords() + " " + description_);
+    Announce(std::string(form_text::kWaveRemovedSaid) + " " + GameInWords() + " " + form_.plotDescription);
 }
 
 void GameFlow::HighFidelityMenu_Click()
 {
-    // A menu item may toggle its own check mark; set it from the state
-    // anyway, so that the mark always says what the game does.
+    // The check mark always says what the game does.
     const bool tenths = state_.ToggleFidelity();
-    form_.SetMenuChecked(MenuItem::HighFidelity, tenths);
+    Item(form_commands::Row("HighFidelityMenu")).checked = tenths;
     NewGameCommand();
     Announce(std::string(tenths ? form_text::kTenthsOnSaid : form_text::kTenthsOffSaid) + " " + GameInWords() + " " +
-             description_);
+             form_.plotDescription);
 }
+
+// The help viewer and the About box are the front-end's; the game only
+// asks for them.
+void GameFlow::StartHelpMenu_Click() { open_ = Opens::Help; }
+void GameFlow::AboutMenu_Click() { open_ = Opens::About; }
 
 // An arrow press is heard as the wave's new period, then the trace: the
 // player keeps the focus on the arrow and need not go back to the box.
@@ -134,7 +208,7 @@ void GameFlow::Up_Click(int index)
     state_.StepUp(index);
     WriteSetting(index);
     DrawGraph();
-    Announce(form_text::PeriodSaid(index, Said(state_.periodSetting[At(index)])) + " " + description_);
+    Announce(form_text::PeriodSaid(index, Said(state_.periodSetting[At(index)])) + " " + form_.plotDescription);
 }
 
 void GameFlow::Down_Click(int index)
@@ -143,7 +217,7 @@ void GameFlow::Down_Click(int index)
     state_.StepDown(index);
     WriteSetting(index);
     DrawGraph();
-    Announce(form_text::PeriodSaid(index, Said(state_.periodSetting[At(index)])) + " " + description_);
+    Announce(form_text::PeriodSaid(index, Said(state_.periodSetting[At(index)])) + " " + form_.plotDescription);
 }
 
 // A typed change is heard as the trace alone: the screen reader already
@@ -151,34 +225,25 @@ void GameFlow::Down_Click(int index)
 void GameFlow::period_Change(int index)
 {
     if (index < 0 || index >= kFirstSolutionBox) return;  // hidden periods are written only by the game
-    const auto v = static_cast<float>(ParseNumber(form_.BoxText(index)));
+    const auto v = static_cast<float>(ParseNumber(form_.period[At(index)].text));
     if (!state_.ApplyTypedSetting(index, v)) return;
     DrawGraph();
-    if (!writing_) Announce(description_);
+    if (!writing_) Announce(form_.plotDescription);
 }
 
 void GameFlow::DrawGraph()
 {
     // The trace in words is the plot's description.  It is not announced
     // here: the command that changed it says it, once, with what else it did.
-    const PlotSize inside = form_.PlotInside();
-    std::string text = DescribeTrace(state_, inside.width, inside.height);
-    if (text != description_) {
-        description_ = std::move(text);
-        form_.DescribePlot(description_);
-    }
-    form_.RepaintPlot();
+    form_.plotDescription = DescribeTrace(state_, plot_.width, plot_.height);
+    redraw_ = true;
 }
 
 void GameFlow::SetPeriodLabels()
 {
     for (int i = 0; i < kMaxWaves; ++i) {
-        form_.SetBoxVisible(i, false);
-        form_.SetArrowsVisible(i, false);
-    }
-    for (int i = 0; i < state_.waveCount; ++i) {
-        form_.SetBoxVisible(i, true);
-        form_.SetArrowsVisible(i, true);
+        form_.period[At(i)].visible = i < state_.waveCount;
+        form_.arrowsVisible[At(i)] = i < state_.waveCount;
     }
 }
 
@@ -189,19 +254,31 @@ void GameFlow::SetPeriodLabels()
 // " 1234567") must still become what the box says.
 void GameFlow::WriteSetting(int index)
 {
-    const std::string text = FormatNumber(state_.periodSetting[At(index)]);
-    const bool unchanged = form_.BoxText(index) == text;
-    const bool outer = writing_;
-    writing_ = true;
-    form_.SetBoxText(index, text);
-    if (unchanged) period_Change(index);
+    const bool outer = std::exchange(writing_, true);
+    std::string text = FormatNumber(state_.periodSetting[At(index)]);
+    if (form_.period[At(index)].text == text) {
+        period_Change(index);
+    } else {
+        SetBoxText(index, std::move(text));
+    }
     writing_ = outer;
 }
 
+// A box's text changes, and its change handler runs before the write returns.
+void GameFlow::SetBoxText(int index, std::string text)
+{
+    std::string& held = form_.period[At(index)].text;
+    if (held == text) return;
+    held = std::move(text);
+    period_Change(index);
+}
+
+ItemShown& GameFlow::Item(std::size_t row) { return form_.items[row]; }
+
 void GameFlow::Announce(std::string text)
 {
-    announcement_ = std::move(text);
-    form_.Announce(announcement_);
+    form_.announcement = std::move(text);
+    ++form_.announcements;
 }
 
 std::string GameFlow::GameInWords() const

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QString>
 
-#include "ui/about_text.h"
+#include "flow/about_text.h"
 
 namespace kymora {
 

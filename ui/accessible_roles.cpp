@@ -3,7 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 
-#include "display/plot_area.h"
+#include "ui/plot_area.h"
 #include "ui/help_viewer.h"
 #include "ui/trace_notice.h"
 

@@ -8,16 +8,17 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <cstddef>
 #include <limits>
-#include <utility>
 #include <string>
 
-#include "display/plot_area.h"
+#include "flow/form_commands.h"
+#include "flow/form_layout.h"
+#include "flow/form_texts.h"
 #include "ui/about_kymora.h"
 #include "ui/accessible_roles.h"
 #include "ui/common_dialog.h"
-#include "flow/form_layout.h"
-#include "flow/form_texts.h"
+#include "ui/plot_area.h"
 #include "ui/trace_notice.h"
 
 namespace kymora {
@@ -99,7 +100,7 @@ Mainform::Mainform(QWidget* parent) : QMainWindow(parent)
     // The form's place and size are those of its client area, below the menu bar.
     const int menuHeight = menuBar()->sizeHint().height();
     setGeometry(QRect(kClientPosition - QPoint(0, menuHeight), QSize(kClientWidth, kClientHeight + menuHeight)));
-    Run([this] { flow_.Form_Load(); });
+    Show(flow_.Load());
 }
 
 Mainform::~Mainform() = default;
@@ -118,22 +119,24 @@ void Mainform::CreateControls()
 
     const QFont boxFont = FormFont(18, QFont::Normal);
     const QFont arrowFont = FormFont(13, QFont::Bold);
-    for (int i = 0; i < 12; ++i) {
-        const int wave = i % 6;
-        QLineEdit* box = i < 6 ? new QLineEdit(QStringLiteral("0.0"), client)
-                               : new SolutionBox(QStringLiteral("0.0"), client);
+    for (int i = 0; i < kPeriodBoxes; ++i) {
+        const int wave = i % kMaxWaves;
+        QLineEdit* box = i < kFirstSolutionBox ? new QLineEdit(client) : new SolutionBox(QString(), client);
         box->setObjectName(QStringLiteral("period%1").arg(i));
-        box->setGeometry(kBoxLeft + kColumnPitch * wave, i < 6 ? kSettingTop : kSolutionTop, kBoxWidth, kBoxHeight);
+        box->setGeometry(kBoxLeft + kColumnPitch * wave, i < kFirstSolutionBox ? kSettingTop : kSolutionTop, kBoxWidth,
+                         kBoxHeight);
         box->setFont(boxFont);
         box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         box->setMaxLength(std::numeric_limits<int>::max());  // no length limit
         box->setAccessibleName(Text(form_text::PeriodName(i)));
         box->hide();
-        // textChanged, unlike textEdited, also follows the program's own writes.
-        connect(box, &QLineEdit::textChanged, this, [this, i] { Run([this, i] { flow_.period_Change(i); }); });
+        // textEdited, unlike textChanged, is the player's typing alone: the
+        // game's own writes happen inside the flow.
+        connect(box, &QLineEdit::textEdited, this,
+                [this, i](const QString& text) { Show(flow_.Typed(i, text.toStdString())); });
         period[At(i)] = box;
     }
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < kMaxWaves; ++i) {
         auto makeArrow = [&](const QString& caption, int top, const QString& name, const QString& accessible) {
             auto* button = new ArrowButton(caption, client);
             button->setObjectName(name.arg(i));
@@ -146,164 +149,132 @@ void Mainform::CreateControls()
         };
         Up[At(i)] = makeArrow(Text(form_text::kUpCaption), kUpTop, QStringLiteral("Up%1"), Text(form_text::UpName(i)));
         Down[At(i)] = makeArrow(Text(form_text::kDownCaption), kDownTop, QStringLiteral("Down%1"), Text(form_text::DownName(i)));
-        connect(Up[At(i)], &QPushButton::clicked, this, [this, i] { Run([this, i] { flow_.Up_Click(i); }); });
-        connect(Down[At(i)], &QPushButton::clicked, this, [this, i] { Run([this, i] { flow_.Down_Click(i); }); });
+        connect(Up[At(i)], &QPushButton::clicked, this, [this, i] { Show(flow_.Up(i)); });
+        connect(Down[At(i)], &QPushButton::clicked, this, [this, i] { Show(flow_.Down(i)); });
     }
 
-    // The tab order of the form, which is not quite left to right: waves 3
-    // and 4 take their arrows before their box, and wave 5's arrows come
-    // after the row of hidden periods.
-    const QWidget* const order[] = {
-        Picture1, period[0], Up[0], Down[0], period[1], Up[1], Down[1], period[2], Up[2], Down[2],
-        Down[3], Up[3], period[3], Down[4], Up[4], period[4], period[5], period[6], period[7],
-        period[8], period[9], period[10], period[11], Up[5], Down[5]};
-    for (std::size_t k = 1; k < std::size(order); ++k) {
-        setTabOrder(const_cast<QWidget*>(order[k - 1]), const_cast<QWidget*>(order[k]));
+    // The tab order of the form, from the command table.
+    QWidget* previous = nullptr;
+    for (const form_commands::Control& control : form_commands::kTabOrder) {
+        QWidget* widget = nullptr;
+        switch (control.kind) {
+        case form_commands::ControlKind::Plot: widget = Picture1; break;
+        case form_commands::ControlKind::Box: widget = period[At(control.index)]; break;
+        case form_commands::ControlKind::Up: widget = Up[At(control.index)]; break;
+        case form_commands::ControlKind::Down: widget = Down[At(control.index)]; break;
+        }
+        if (previous) setTabOrder(previous, widget);
+        previous = widget;
     }
     Picture1->setFocus();
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(kTimer1IntervalMs);
-    connect(Timer1, &QTimer::timeout, this, [this] { Run([this] { flow_.Timer1_Timer(); }); });
+    connect(Timer1, &QTimer::timeout, this, [this] { Show(flow_.Timer()); });
     Timer1->start();
 
     CommonDialog1 = new CommonDialog(this);
 }
 
+// The menus and their items come from the command table.  Captions carry
+// their mnemonics; no item has a shortcut key.
 void Mainform::CreateMenus()
 {
-    // Captions carry their mnemonics; no item has a shortcut key.
-    GAmeMenu = menuBar()->addMenu(Text(form_text::kGameMenu));
-    NewGameMenu = GAmeMenu->addAction(Text(form_text::kNewGameMenu), this, [this] { Run([this] { flow_.NewGameMenu_Click(); }); });
-    ShowSolutionMenu = GAmeMenu->addAction(Text(form_text::kShowSolutionMenu), this, [this] { Run([this] { flow_.ShowSolutionMenu_Click(); }); });
-    dash1 = GAmeMenu->addSeparator();
-    ExitMenu = GAmeMenu->addAction(Text(form_text::kExitMenu), this, [this] { Run([this] { flow_.ExitMenu_Click(); }); });
-
-    OptionsMenu = menuBar()->addMenu(Text(form_text::kOptionsMenu));
-    AddWaveMenu = OptionsMenu->addAction(Text(form_text::kAddWaveMenu), this, [this] { Run([this] { flow_.AddWaveMenu_Click(); }); });
-    RemoveWaveMenu = OptionsMenu->addAction(Text(form_text::kRemoveWaveMenu), this, [this] { Run([this] { flow_.RemoveWaveMenu_Click(); }); });
-    dash2 = OptionsMenu->addSeparator();
-    HighFidelityMenu = OptionsMenu->addAction(Text(form_text::kHighFidelityMenu), this, [this] { Run([this] { flow_.HighFidelityMenu_Click(); }); });
-    HighFidelityMenu->setCheckable(true);
-
-    HelpMenu = menuBar()->addMenu(Text(form_text::kHelpMenu));
-    StartHelpMenu = HelpMenu->addAction(Text(form_text::kStartHelpMenu), this, &Mainform::StartHelpMenu_Click);
-    dash3 = HelpMenu->addSeparator();
-    AboutMenu = HelpMenu->addAction(Text(form_text::kAboutMenu), this, &Mainform::AboutMenu_Click);
-
-    const QMenu* const menus[] = {GAmeMenu, OptionsMenu, HelpMenu};
-    for (const QMenu* menu : menus) {
-        for (QAction* item : menu->actions()) item->setMenuRole(QAction::NoRole);
+    for (const form_commands::MenuRow& row : form_commands::kMenus) {
+        QMenu* menu = menuBar()->addMenu(Text(row.caption));
+        menu->setObjectName(QString::fromLatin1(row.name));
+        menus_.push_back(menu);
+    }
+    for (std::size_t k = 0; k < form_commands::kItemCount; ++k) {
+        const form_commands::ItemRow& row = form_commands::kItems[k];
+        QMenu* menu = menus_[static_cast<std::size_t>(row.menu)];
+        QAction* item = row.IsSeparator()
+                            ? menu->addSeparator()
+                            : menu->addAction(Text(row.caption), this, [this, k] { Show(flow_.Menu(k)); });
+        item->setObjectName(QString::fromLatin1(row.name));
+        item->setCheckable(row.state == form_commands::ItemState::Checked);
+        item->setMenuRole(QAction::NoRole);
+        items_.push_back(item);
     }
 }
 
-void Mainform::StartHelpMenu_Click()
+QMenu* Mainform::Menu(std::string_view name) const
+{
+    for (std::size_t k = 0; k < menus_.size(); ++k) {
+        if (name == form_commands::kMenus[k].name) return menus_[k];
+    }
+    return nullptr;
+}
+
+QAction* Mainform::Item(std::string_view name) const
+{
+    const std::size_t row = form_commands::RowOf(name);
+    return row < items_.size() ? items_[row] : nullptr;
+}
+
+// --- Showing the form ---------------------------------------------------------
+//
+// Only what changed is touched: a box the player is typing in keeps its
+// cursor, and a control that stays shown keeps the focus.  The boxes and
+// arrows take their state before what the command did is announced, so a
+// control that a command hides hands the focus on, as the toolkit does,
+// before the player hears it.
+void Mainform::Show(const FormUpdate& update)
+{
+    const FormState& form = update.form;
+    for (std::size_t i = 0; i < form.period.size(); ++i) {
+        const BoxShown& box = form.period[i];
+        QLineEdit* edit = period[i];
+        const QString text = Text(box.text);
+        if (edit->text() != text) edit->setText(text);
+        if (edit->isEnabled() != box.enabled) edit->setEnabled(box.enabled);
+        if (edit->isVisibleTo(this) != box.visible) edit->setVisible(box.visible);
+    }
+    for (std::size_t i = 0; i < form.arrowsVisible.size(); ++i) {
+        if (Up[i]->isVisibleTo(this) != form.arrowsVisible[i]) Up[i]->setVisible(form.arrowsVisible[i]);
+        if (Down[i]->isVisibleTo(this) != form.arrowsVisible[i]) Down[i]->setVisible(form.arrowsVisible[i]);
+    }
+    for (std::size_t k = 0; k < items_.size(); ++k) {
+        if (items_[k]->isEnabled() != form.items[k].enabled) items_[k]->setEnabled(form.items[k].enabled);
+        if (items_[k]->isChecked() != form.items[k].checked) items_[k]->setChecked(form.items[k].checked);
+    }
+    // The trace in words is the plot's description, read when the player
+    // moves to the plot.
+    const QString description = Text(form.plotDescription);
+    if (Picture1->accessibleDescription() != description) Picture1->setAccessibleDescription(description);
+    // The plot paints the whole trace from the state at its next paint; it
+    // keeps nothing of the last one, so a window that is uncovered shows
+    // the trace again without a word from the flow.
+    if (update.redraw) {
+        Picture1->update();
+        emit graphDrawn();
+    }
+    if (!form.timerEnabled) Timer1->stop();
+    // What a command did, the new trace included, is spoken right after it,
+    // wherever the focus is: the player keeps their place at the arrow.
+    const bool announce = form.announcements != shown_.announcements;
+    shown_ = form;
+    if (announce) traceNotice_->Announce(Text(form.announcement));
+
+    switch (update.open) {
+    case Opens::Nothing: break;
+    case Opens::Help: StartHelp(); break;
+    case Opens::About: ShowAbout(); break;
+    }
+    if (form.closed) close();
+}
+
+void Mainform::StartHelp()
 {
     CommonDialog1->HelpFile = QStringLiteral("Zedida.riz");
     CommonDialog1->HelpCommand = 3;
     CommonDialog1->ShowHelp();
 }
 
-void Mainform::AboutMenu_Click()
+void Mainform::ShowAbout()
 {
     AboutKymora about;
     about.exec();
 }
-
-// --- What the flow does to the controls ------------------------------------
-
-std::string Mainform::BoxText(int i) const { return period[At(i)]->text().toStdString(); }
-
-// setText raises textChanged, and with it period_Change, only when the text
-// differs from what the box holds, as the flow expects.
-void Mainform::SetBoxText(int i, const std::string& text) { period[At(i)]->setText(QString::fromStdString(text)); }
-
-void Mainform::SetBoxVisible(int i, bool visible)
-{
-    if (running_ > 0) boxShown_[At(i)] = visible;
-    else period[At(i)]->setVisible(visible);
-}
-
-void Mainform::SetBoxEnabled(int i, bool enabled) { period[At(i)]->setEnabled(enabled); }
-
-void Mainform::SetArrowsVisible(int i, bool visible)
-{
-    if (running_ > 0) {
-        arrowsShown_[At(i)] = visible;
-        return;
-    }
-    Up[At(i)]->setVisible(visible);
-    Down[At(i)]->setVisible(visible);
-}
-
-void Mainform::Run(const std::function<void()>& handler)
-{
-    // A box written inside a command runs its change handler inside it too.
-    ++running_;
-    handler();
-    if (--running_ == 0) ShowPending();
-}
-
-void Mainform::ShowPending()
-{
-    for (int i = 0; i < kPeriodBoxes; ++i) {
-        if (const auto shown = std::exchange(boxShown_[At(i)], std::nullopt)) period[At(i)]->setVisible(*shown);
-    }
-    for (int i = 0; i < kMaxWaves; ++i) {
-        if (const auto shown = std::exchange(arrowsShown_[At(i)], std::nullopt)) {
-            Up[At(i)]->setVisible(*shown);
-            Down[At(i)]->setVisible(*shown);
-        }
-    }
-    for (const std::string& text : std::exchange(announcements_, {})) traceNotice_->Announce(QString::fromStdString(text));
-}
-
-QAction* Mainform::Item(MenuItem item) const
-{
-    switch (item) {
-    case MenuItem::AddWave: return AddWaveMenu;
-    case MenuItem::RemoveWave: return RemoveWaveMenu;
-    case MenuItem::HighFidelity: return HighFidelityMenu;
-    }
-    return nullptr;
-}
-
-bool Mainform::MenuEnabled(MenuItem item) const { return Item(item)->isEnabled(); }
-void Mainform::SetMenuEnabled(MenuItem item, bool enabled) { Item(item)->setEnabled(enabled); }
-void Mainform::SetMenuChecked(MenuItem item, bool checked) { Item(item)->setChecked(checked); }
-
-PlotSize Mainform::PlotInside() const
-{
-    const QSize inside = Picture1->contentsRect().size();
-    return {static_cast<float>(inside.width()), static_cast<float>(inside.height())};
-}
-
-// The trace in words is the plot's description, read when the player moves
-// to the plot.
-void Mainform::DescribePlot(const std::string& text)
-{
-    Picture1->setAccessibleDescription(QString::fromStdString(text));
-}
-
-// What a command did, the new trace included, is spoken right after it,
-// wherever the focus is: the player keeps their place at the arrow.
-void Mainform::Announce(const std::string& text)
-{
-    if (running_ > 0) announcements_.push_back(text);
-    else traceNotice_->Announce(QString::fromStdString(text));
-}
-
-// The plot computes and paints the whole trace from the state on its next
-// paint; it keeps nothing of the last one.  Because every paint of the plot
-// draws the trace, a window that is uncovered or repainted shows the trace
-// again without a call from here.
-void Mainform::RepaintPlot()
-{
-    Picture1->update();
-    emit graphDrawn();
-}
-
-void Mainform::DisableTimer() { Timer1->stop(); }
-void Mainform::CloseForm() { close(); }
 
 }  // namespace kymora

@@ -2,12 +2,9 @@
 
 #include <QMainWindow>
 #include <array>
-#include <functional>
-#include <optional>
-#include <string>
+#include <string_view>
 #include <vector>
 
-#include "model/puzzle_state.h"
 #include "flow/game_flow.h"
 
 class QAction;
@@ -23,10 +20,10 @@ class PlotArea;
 class TraceNotice;
 
 // The game's one working window.  Its members are the controls, named as on
-// the form, and the game's flow, which owns the puzzle.  Each control event
-// goes to the flow's handler of the same name, and the flow brings the
-// controls up to date through the FormControls this window implements.
-class Mainform : public QMainWindow, private FormControls {
+// the form, and the game's flow, which owns the puzzle and the form.  Each
+// control event goes to the flow, and the window shows what the flow
+// returns; it never decides anything of the game itself.
+class Mainform : public QMainWindow {
     Q_OBJECT
 
 public:
@@ -39,73 +36,34 @@ public:
 
     // Controls, by their names on the form.
     PlotArea* Picture1 = nullptr;
-    std::array<QLineEdit*, 12> period{};  // 0-5 settings, 6-11 hidden periods
-    std::array<QPushButton*, 6> Up{};
-    std::array<QPushButton*, 6> Down{};
+    std::array<QLineEdit*, kPeriodBoxes> period{};  // 0-5 settings, 6-11 hidden periods
+    std::array<QPushButton*, kMaxWaves> Up{};
+    std::array<QPushButton*, kMaxWaves> Down{};
     QTimer* Timer1 = nullptr;
     CommonDialog* CommonDialog1 = nullptr;
-
-    QMenu* GAmeMenu = nullptr;
-    QAction* NewGameMenu = nullptr;
-    QAction* ShowSolutionMenu = nullptr;
-    QAction* dash1 = nullptr;
-    QAction* ExitMenu = nullptr;
-    QMenu* OptionsMenu = nullptr;
-    QAction* AddWaveMenu = nullptr;
-    QAction* RemoveWaveMenu = nullptr;
-    QAction* dash2 = nullptr;
-    QAction* HighFidelityMenu = nullptr;
-    QMenu* HelpMenu = nullptr;
-    QAction* StartHelpMenu = nullptr;
-    QAction* dash3 = nullptr;
-    QAction* AboutMenu = nullptr;
+    // The menus and their items, separators included, built from the
+    // command table and found by their names ("GAmeMenu", "dash1").
+    QMenu* Menu(std::string_view name) const;
+    QAction* Item(std::string_view name) const;
 
 signals:
-    // Emitted by every DrawGraph a command asks for, so that a test can tell
-    // a redraw from none.
+    // Emitted by every redraw the flow asks for, so that a test can tell a
+    // redraw from none.
     void graphDrawn();
 
 private:
     void CreateControls();
     void CreateMenus();
+    // Shows what the flow says the form now is.
+    void Show(const FormUpdate& update);
+    void StartHelp();
+    void ShowAbout();
 
-    // The help and the About box belong to this window; every other control
-    // event goes straight to the game's flow.
-    void StartHelpMenu_Click();
-    void AboutMenu_Click();
-
-    // FormControls: what the flow does to this window's controls.
-    std::string BoxText(int i) const override;
-    void SetBoxText(int i, const std::string& text) override;
-    void SetBoxVisible(int i, bool visible) override;
-    void SetBoxEnabled(int i, bool enabled) override;
-    void SetArrowsVisible(int i, bool visible) override;
-    bool MenuEnabled(MenuItem item) const override;
-    void SetMenuEnabled(MenuItem item, bool enabled) override;
-    void SetMenuChecked(MenuItem item, bool checked) override;
-    PlotSize PlotInside() const override;
-    void DescribePlot(const std::string& text) override;
-    void Announce(const std::string& text) override;
-    void RepaintPlot() override;
-    void DisableTimer() override;
-    void CloseForm() override;
-    QAction* Item(MenuItem item) const;
-
-    // Runs one of the flow's handlers.  The boxes and arrows it shows and
-    // hides take their last state once it has finished, and only then is
-    // what it did announced: a control hidden and shown again within one
-    // command (every new game lays the waves' controls out afresh) keeps the
-    // focus, and one that stays hidden hands the focus on, as the toolkit
-    // does, before the player hears what the command did.
-    void Run(const std::function<void()>& handler);
-    void ShowPending();
-
-    int running_ = 0;
-    std::array<std::optional<bool>, kPeriodBoxes> boxShown_;
-    std::array<std::optional<bool>, kMaxWaves> arrowsShown_;
-    std::vector<std::string> announcements_;
-
-    GameFlow flow_{*this};
+    GameFlow flow_;
+    // What the window shows, as the flow last said it.
+    FormState shown_;
+    std::vector<QMenu*> menus_;  // in the order of the table's menus
+    std::vector<QAction*> items_;  // in the order of the table's items
     TraceNotice* traceNotice_ = nullptr;
 };
 

@@ -29,7 +29,7 @@
 #include "display/trace.h"
 #include "model/number_text.h"
 #include "model/puzzle_state.h"
-#include "ui/about_text.h"
+#include "flow/about_text.h"
 #include "flow/form_commands.h"
 #include "flow/form_layout.h"
 #include "flow/form_texts.h"
@@ -53,7 +53,7 @@ constexpr int kBoxVisible = 0;
 constexpr int kBoxEnabled = kBoxVisible + kPeriodBoxes;
 constexpr int kArrowsVisible = kBoxEnabled + kPeriodBoxes;
 constexpr int kMenuEnabled = kArrowsVisible + kMaxWaves;
-constexpr int kHighFidelityChecked = kMenuEnabled + static_cast<int>(std::size(form_commands::kStatefulItems));
+constexpr int kHighFidelityChecked = kMenuEnabled + 3;
 constexpr int kClosed = kHighFidelityChecked + 1;
 static_assert(kClosed < 53, "every flag fits in a double's mantissa");
 }  // namespace shown_bit
@@ -67,15 +67,38 @@ std::optional<int> Index(double index, int count)
 
 std::size_t At(int index) { return static_cast<std::size_t>(index); }
 
-std::optional<MenuItem> ItemNamed(const std::string& name)
+// The menu items whose state the game sets, by their short names
+// ("AddWave" for AddWaveMenu), in the command table's order.
+struct StatefulItem {
+    std::string_view name;
+    std::size_t row;
+};
+constexpr auto kStatefulItems = [] {
+    constexpr std::size_t count = [] {
+        std::size_t n = 0;
+        for (const auto& row : form_commands::kItems) n += row.state != form_commands::ItemState::Fixed;
+        return n;
+    }();
+    std::array<StatefulItem, count> items{};
+    std::size_t k = 0;
+    for (std::size_t row = 0; row < form_commands::kItemCount; ++row) {
+        const std::string_view name = form_commands::kItems[row].name;
+        if (form_commands::kItems[row].state != form_commands::ItemState::Fixed) {
+            items[k++] = {name.substr(0, name.size() - std::string_view("Menu").size()), row};
+        }
+    }
+    return items;
+}();
+
+static_assert(kStatefulItems.size() == 3, "WebGame::shown() has room for three stateful items");
+
+std::optional<std::size_t> ItemNamed(std::string_view name)
 {
-    for (const auto& item : form_commands::kStatefulItems) {
-        if (name == item.name) return item.item;
+    for (const auto& item : kStatefulItems) {
+        if (name == item.name) return item.row;
     }
     return std::nullopt;
 }
-
-std::size_t At(MenuItem item) { return static_cast<std::size_t>(item); }
 
 // A draw of [0, 1) values that depends on nothing but `seed`: a 64-bit
 // linear congruential generator whose top 24 bits make k / 2^24.
@@ -92,9 +115,9 @@ private:
     std::uint64_t state_;
 };
 
-class WebGame final : private FormControls {
+class WebGame final {
 public:
-    WebGame() { flow_.emplace(static_cast<FormControls&>(*this)); }
+    WebGame() { flow_.emplace(kPlotInside); }
     WebGame(const WebGame&) = delete;
     WebGame& operator=(const WebGame&) = delete;
 
@@ -105,63 +128,64 @@ public:
     void load(double plotWidth, double plotHeight)
     {
         UsePlotSize(plotWidth, plotHeight);
-        NewForm().Form_Load();
+        lastAnnouncements_ = 0;
+        Show(flow_.emplace(plot_).Load());
     }
     void loadSeeded(double seed)
     {
         const double whole = std::isfinite(seed) ? std::fabs(std::trunc(seed)) : 0.0;
-        NewForm().Form_Load(SeededDraw(static_cast<std::uint64_t>(std::fmod(whole, 18446744073709551616.0))));
+        lastAnnouncements_ = 0;
+        Show(flow_.emplace(plot_).Load(SeededDraw(static_cast<std::uint64_t>(std::fmod(whole, 18446744073709551616.0)))));
     }
 
-    void Timer1_Timer() { flow_->Timer1_Timer(); }
-    // The handler of menu command k of form_commands::kMenuCommands.
-    void MenuCommand(std::size_t k) { ((*flow_).*form_commands::kMenuCommands[k].handler)(); }
+    void Timer1_Timer() { Show(flow_->Timer()); }
+    // The menu item of row `row` of the command table.
+    void MenuCommand(std::size_t row) { Show(flow_->Menu(row)); }
     void Up_Click(double index)
     {
-        if (const auto i = Index(index, kMaxWaves)) flow_->Up_Click(*i);
+        if (const auto i = Index(index, kMaxWaves)) Show(flow_->Up(*i));
     }
     void Down_Click(double index)
     {
-        if (const auto i = Index(index, kMaxWaves)) flow_->Down_Click(*i);
+        if (const auto i = Index(index, kMaxWaves)) Show(flow_->Down(*i));
     }
 
-    // The player typed into setting box `index`, which now holds `text`:
-    // like a toolkit's box, a change of text raises its change handler.
+    // The player typed into setting box `index`, which now holds `text`.
     void type(double index, const std::string& text)
     {
-        if (const auto i = Index(index, kFirstSolutionBox)) SetBoxText(*i, text);
+        if (const auto i = Index(index, kFirstSolutionBox)) Show(flow_->Typed(*i, text));
     }
 
-    // --- What the page shows -------------------------------------------------
+// --- What the page shows -------------------------------------------------
     std::string boxText(double index) const
     {
         const auto i = Index(index, kPeriodBoxes);
-        return i ? boxes_[At(*i)].text : std::string();
+        return i ? Form().period[At(*i)].text : std::string();
     }
     bool boxVisible(double index) const
     {
         const auto i = Index(index, kPeriodBoxes);
-        return i && boxes_[At(*i)].visible;
+        return i && Form().period[At(*i)].visible;
     }
     bool boxEnabled(double index) const
     {
         const auto i = Index(index, kPeriodBoxes);
-        return i && boxes_[At(*i)].enabled;
+        return i && Form().period[At(*i)].enabled;
     }
     bool arrowsVisible(double index) const
     {
         const auto i = Index(index, kMaxWaves);
-        return i && arrowsVisible_[At(*i)];
+        return i && Form().arrowsVisible[At(*i)];
     }
     bool menuEnabled(const std::string& name) const
     {
         const auto item = ItemNamed(name);
-        return item && menuEnabled_[At(*item)];
+        return item && Form().items[*item].enabled;
     }
     bool menuChecked(const std::string& name) const
     {
         const auto item = ItemNamed(name);
-        return item && menuChecked_[At(*item)];
+        return item && Form().items[*item].checked;
     }
     // Every flag above in one number, so that the page reads them with one
     // call after each event; shown_bit says where each one lies.
@@ -171,21 +195,23 @@ public:
         const auto put = [&bits](int bit, bool on) {
             if (on) bits |= std::uint64_t{1} << bit;
         };
+        const FormState& form = Form();
         for (int i = 0; i < kPeriodBoxes; ++i) {
-            put(shown_bit::kBoxVisible + i, boxes_[At(i)].visible);
-            put(shown_bit::kBoxEnabled + i, boxes_[At(i)].enabled);
+            put(shown_bit::kBoxVisible + i, form.period[At(i)].visible);
+            put(shown_bit::kBoxEnabled + i, form.period[At(i)].enabled);
         }
-        for (int i = 0; i < kMaxWaves; ++i) put(shown_bit::kArrowsVisible + i, arrowsVisible_[At(i)]);
-        for (std::size_t k = 0; k < menuEnabled_.size(); ++k) {
-            put(shown_bit::kMenuEnabled + static_cast<int>(k), menuEnabled_[k]);
-        }
-        put(shown_bit::kHighFidelityChecked, menuChecked_[At(MenuItem::HighFidelity)]);
-        put(shown_bit::kClosed, closed_);
+        for (int i = 0; i < kMaxWaves; ++i) put(shown_bit::kArrowsVisible + i, form.arrowsVisible[At(i)]);
+        int bit = shown_bit::kMenuEnabled;
+        for (const auto& item : kStatefulItems) put(bit++, form.items[item.row].enabled);
+        put(shown_bit::kHighFidelityChecked, form.items[form_commands::Row("HighFidelityMenu")].checked);
+        put(shown_bit::kClosed, form.closed);
         return static_cast<double>(bits);
     }
-    std::string description() const { return flow_->Description(); }
-    bool closed() const { return closed_; }
-    bool timerEnabled() const { return timerEnabled_; }
+    std::string description() const { return Form().plotDescription; }
+    bool closed() const { return Form().closed; }
+    bool timerEnabled() const { return Form().timerEnabled; }
+    // What the last event asked the page to open: 0 nothing, 1 the help, 2 the About box.
+    double opened() const { return static_cast<double>(opened_); }
     double redraws() const { return static_cast<double>(redraws_); }
     double descriptions() const { return static_cast<double>(descriptions_); }
     const std::string& announcement() const { return announcement_; }
@@ -266,21 +292,23 @@ private:
         return numbers;
     }
 
-    struct Box {
-        std::string text = "0.0";  // what a box holds before the load sequence writes it
-        bool visible = false;
-        bool enabled = true;
-    };
+    const FormState& Form() const { return flow_->Form(); }
 
-    GameFlow& NewForm()
+    // Takes what an event says the page now shows, counting the redraws,
+    // descriptions and announcements it asks for.
+    void Show(const FormUpdate& update)
     {
-        boxes_ = {};
-        arrowsVisible_ = {};
-        menuEnabled_ = {true, true, true};
-        menuChecked_ = {};
-        timerEnabled_ = true;
-        closed_ = false;
-        return flow_.emplace(static_cast<FormControls&>(*this));
+        if (update.redraw) ++redraws_;
+        if (update.form.plotDescription != description_) {
+            description_ = update.form.plotDescription;
+            ++descriptions_;
+        }
+        if (update.form.announcements != lastAnnouncements_) {
+            lastAnnouncements_ = update.form.announcements;
+            announcement_ = update.form.announcement;
+            ++announcements_;
+        }
+        opened_ = static_cast<int>(update.open);
     }
 
     void UsePlotSize(double width, double height)
@@ -290,55 +318,15 @@ private:
                                             : kPlotInside;
     }
 
-    // FormControls: what the flow does to the page.  Its indices come from
-    // the flow, which keeps them in range; checked all the same.
-    std::string BoxText(int i) const override { return i >= 0 && i < kPeriodBoxes ? boxes_[At(i)].text : ""; }
-    void SetBoxText(int i, const std::string& text) override
-    {
-        if (i < 0 || i >= kPeriodBoxes || boxes_[At(i)].text == text) return;
-        boxes_[At(i)].text = text;
-        flow_->period_Change(i);
-    }
-    void SetBoxVisible(int i, bool visible) override
-    {
-        if (i >= 0 && i < kPeriodBoxes) boxes_[At(i)].visible = visible;
-    }
-    void SetBoxEnabled(int i, bool enabled) override
-    {
-        if (i >= 0 && i < kPeriodBoxes) boxes_[At(i)].enabled = enabled;
-    }
-    void SetArrowsVisible(int i, bool visible) override
-    {
-        if (i >= 0 && i < kMaxWaves) arrowsVisible_[At(i)] = visible;
-    }
-    bool MenuEnabled(MenuItem item) const override { return menuEnabled_[At(item)]; }
-    void SetMenuEnabled(MenuItem item, bool enabled) override { menuEnabled_[At(item)] = enabled; }
-    void SetMenuChecked(MenuItem item, bool checked) override { menuChecked_[At(item)] = checked; }
-    PlotSize PlotInside() const override { return plot_; }
-    void DescribePlot(const std::string&) override { ++descriptions_; }
-    void Announce(const std::string& text) override
-    {
-        announcement_ = text;
-        ++announcements_;
-    }
-    void RepaintPlot() override { ++redraws_; }
-    void DisableTimer() override { timerEnabled_ = false; }
-    void CloseForm() override { closed_ = true; }
-
-    std::array<Box, kPeriodBoxes> boxes_{};
-    std::array<bool, kMaxWaves> arrowsVisible_{};
-    std::array<bool, std::size(form_commands::kStatefulItems)> menuEnabled_{true, true, true};
-    std::array<bool, std::size(form_commands::kStatefulItems)> menuChecked_{};
     PlotSize plot_ = kPlotInside;
-    bool timerEnabled_ = true;
-    bool closed_ = false;
     std::uint64_t redraws_ = 0;
     std::uint64_t descriptions_ = 0;
     std::uint64_t paints_ = 0;
-    // The last announcement and how many there have been: the page speaks
-    // each one, the same words again included.
+    std::string description_;
     std::string announcement_;
     std::uint64_t announcements_ = 0;
+    unsigned lastAnnouncements_ = 0;  // the count of the flow in hand
+    int opened_ = 0;
     std::optional<GameFlow> flow_;  // made anew by each load
     PlotPicture picture_{PixelOrder::Rgba};
     // The game and the plot size of the last paint.
@@ -357,6 +345,13 @@ std::string FormText(const std::string& key)
 {
     for (const auto& t : form_text::kNamedTexts) {
         if (key == t.key) return t.text;
+    }
+    // The menus' captions, by the names of their controls.
+    for (const auto& menu : form_commands::kMenus) {
+        if (key == menu.name) return menu.caption;
+    }
+    for (const auto& item : form_commands::kItems) {
+        if (key == item.name && item.caption) return item.caption;
     }
     return {};
 }
@@ -418,15 +413,22 @@ struct EventEntry {
     const char* name;
     const char* suffix;  // after the name
     EventKind kind;
-    std::size_t command;  // a menu command's place in kMenuCommands
+    std::size_t command;  // a menu command's row in the command table
 };
 
 constexpr auto kEvents = [] {
-    constexpr std::size_t commands = std::size(form_commands::kMenuCommands);
+    constexpr std::size_t commands = [] {
+        std::size_t n = 0;
+        for (const auto& row : form_commands::kItems) n += !row.IsSeparator();
+        return n;
+    }();
     std::array<EventEntry, commands + 3> all{};
     all[0] = {"Timer1_Timer", "", EventKind::Timer, 0};
-    for (std::size_t k = 0; k < commands; ++k) {
-        all[k + 1] = {form_commands::kMenuCommands[k].name, "_Click", EventKind::MenuCommand, k};
+    std::size_t k = 1;
+    for (std::size_t row = 0; row < form_commands::kItemCount; ++row) {
+        if (!form_commands::kItems[row].IsSeparator()) {
+            all[k++] = {form_commands::kItems[row].name, "_Click", EventKind::MenuCommand, row};
+        }
     }
     all[commands + 1] = {"Up_Click", "", EventKind::Up, 0};
     all[commands + 2] = {"Down_Click", "", EventKind::Down, 0};
@@ -470,6 +472,7 @@ constexpr NumberEntry kNumbers[] = {
     {"highFidelity", [](const WebGame& g) { return g.state().highFidelity ? 1.0 : 0.0; }},
     {"announcements", [](const WebGame& g) { return g.announcements(); }},
     {"paints", [](const WebGame& g) { return g.paints(); }},
+    {"opened", [](const WebGame& g) { return g.opened(); }},
 };
 
 // The names assistive technology gives the controls, by kind.
@@ -569,7 +572,7 @@ std::string Contract()
     json.Codes("numbers", kNumbers);
     json.Codes("names", kNames);
     json.Open("menuItems");
-    for (const auto& stateful : form_commands::kStatefulItems) json.Text(stateful.name, stateful.menuItem);
+    for (const auto& stateful : kStatefulItems) json.Text(stateful.name, form_commands::kItems[stateful.row].name);
     json.Close();
 
     json.Open("shown");
@@ -578,7 +581,7 @@ std::string Contract()
     json.Number("arrowsVisible", shown_bit::kArrowsVisible);
     json.Open("menuEnabled");
     int item = 0;
-    for (const auto& stateful : form_commands::kStatefulItems) {
+    for (const auto& stateful : kStatefulItems) {
         json.Number(stateful.name, shown_bit::kMenuEnabled + item++);
     }
     json.Close();

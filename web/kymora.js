@@ -210,7 +210,7 @@ function interfaceOf(core) {
       return this.number(numbers[name]) !== 0;
     };
   }
-  for (const name of ["redraws", "descriptions", "announcements", "paints", "plotWidth", "plotHeight"]) {
+  for (const name of ["redraws", "descriptions", "announcements", "paints", "plotWidth", "plotHeight", "opened"]) {
     WebGame.prototype[name] = function () {
       return this.number(numbers[name]);
     };

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "ui/about_text.h"
+#include "flow/about_text.h"
 #include "win/resource.h"
 #include "win/text.h"
 

@@ -7,11 +7,11 @@
 
 #include <utility>
 
+#include "flow/form_commands.h"
 #include "flow/form_layout.h"
 #include "flow/form_texts.h"
 #include "win/about_box.h"
 #include "win/accessibility.h"
-#include "win/menu_table.h"
 #include "win/resource.h"
 #include "win/text.h"
 
@@ -19,6 +19,11 @@ namespace kymora::win {
 namespace {
 
 using namespace form_layout;
+using form_commands::ControlKind;
+using form_commands::kItemCount;
+using form_commands::kItems;
+using form_commands::kMenus;
+using form_commands::kTabOrder;
 
 constexpr wchar_t kWindowClass[] = L"KymoraMainform";
 constexpr wchar_t kPlotClass[] = L"KymoraPlot";
@@ -170,7 +175,7 @@ bool Mainform::OnCreate(HWND hwnd)
                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
         return control;
     };
-    for (const TabStop& stop : kTabOrder) {
+    for (const form_commands::Control& stop : kTabOrder) {
         const std::size_t i = At(stop.index);
         switch (stop.kind) {
         case ControlKind::Plot:
@@ -201,7 +206,7 @@ bool Mainform::OnCreate(HWND hwnd)
     // The load sequence, before the window is shown; the timer starts with
     // the window.
     timerRunning_ = SetTimer(hwnd, kTimer1, static_cast<UINT>(kTimer1IntervalMs), nullptr) != 0;
-    Render(session_.Load(draw_));
+    Render((draw_ ? flow_.Load(draw_) : flow_.Load()));
     return true;
 }
 
@@ -214,10 +219,10 @@ void Mainform::BuildMenus()
         AppendMenuW(menu_, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popups[m]),
                     Wide(kMenus[m].caption).c_str());
     }
-    for (std::size_t row = 0; row < kMenuRowCount; ++row) {
-        const MenuRow& item = kMenuRows[row];
-        const HMENU popup = popups[At(item.menu)];
-        if (item.caption == nullptr) {
+    for (std::size_t row = 0; row < kItemCount; ++row) {
+        const form_commands::ItemRow& item = kItems[row];
+        const HMENU popup = popups[static_cast<std::size_t>(item.menu)];
+        if (item.IsSeparator()) {
             AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
         } else {
             AppendMenuW(popup, MF_STRING, CommandOf(row), Wide(item.caption).c_str());
@@ -268,20 +273,20 @@ void Mainform::PlaceWindow()
 
 void Mainform::OnCommand(int id, HWND control, UINT code)
 {
-    if (control == nullptr && id >= IDM_ROW0 && id < IDM_ROW0 + static_cast<int>(kMenuRowCount)) {
-        Render(session_.Menu(static_cast<std::size_t>(id - IDM_ROW0)));
+    if (control == nullptr && id >= IDM_ROW0 && id < IDM_ROW0 + static_cast<int>(kItemCount)) {
+        Render(flow_.Menu(static_cast<std::size_t>(id - IDM_ROW0)));
         return;
     }
     if (id >= IDC_UP0 && id < IDC_UP0 + kMaxWaves && code == BN_CLICKED) {
-        Render(session_.Up(id - IDC_UP0));
+        Render(flow_.Up(id - IDC_UP0));
     } else if (id >= IDC_DOWN0 && id < IDC_DOWN0 + kMaxWaves && code == BN_CLICKED) {
-        Render(session_.Down(id - IDC_DOWN0));
+        Render(flow_.Down(id - IDC_DOWN0));
     } else if (id >= IDC_BOX0 && id < IDC_BOX0 + kPeriodBoxes && code == EN_CHANGE && !showing_) {
         const int box = id - IDC_BOX0;
         std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
         text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
         shownText_[At(box)] = text;
-        Render(session_.Typed(box, Narrow(text)));
+        Render(flow_.Typed(box, Narrow(text)));
     }
 }
 
@@ -290,13 +295,13 @@ void Mainform::OnPaint()
     PAINTSTRUCT paint;
     BeginPaint(hwnd_, &paint);
     EndPaint(hwnd_, &paint);
-    Render(session_.Repaint());
+    Render(flow_.Repaint());
 }
 
 void Mainform::OnTimer(UINT_PTR id)
 {
     if (id != kTimer1) return;
-    Render(session_.Timer());
+    Render(flow_.Timer());
 }
 
 void Mainform::OnDpiChanged(UINT dpi, const RECT& suggested)
@@ -353,8 +358,8 @@ void Mainform::Render(const FormUpdate& update)
         ShowWindow(ups_[At(i)], show);
         ShowWindow(downs_[At(i)], show);
     }
-    for (std::size_t row = 0; row < form.items.size() && row < kMenuRowCount; ++row) {
-        if (kMenuRows[row].caption == nullptr) continue;
+    for (std::size_t row = 0; row < form.items.size() && row < kItemCount; ++row) {
+        if (kItems[row].IsSeparator()) continue;
         EnableMenuItem(menu_, CommandOf(row), static_cast<UINT>(MF_BYCOMMAND | (form.items[row].enabled ? MF_ENABLED : MF_GRAYED)));
         CheckMenuItem(menu_, CommandOf(row), static_cast<UINT>(MF_BYCOMMAND | (form.items[row].checked ? MF_CHECKED : MF_UNCHECKED)));
     }
@@ -417,7 +422,7 @@ LRESULT CALLBACK Mainform::PlotProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
         if (self != nullptr) {
             AccessibleText text;
             text.name = [] { return Wide(form_text::kPlotName); };
-            text.description = [self] { return Wide(self->session_.Form().plotDescription); };
+            text.description = [self] { return Wide(self->flow_.Form().plotDescription); };
             text.role = ROLE_SYSTEM_CHART;
             if (const LRESULT answer = AccessibleObject(hwnd, wParam, lParam, text); answer != 0) return answer;
         }
@@ -435,7 +440,7 @@ void Mainform::PaintPlot(HDC dc)
     const int width = client.right;
     const int height = client.bottom;
     const auto pixels =
-        picture_.Paint(width, height, static_cast<double>(dpi_) / 96.0, kPlotWidth, kPlotHeight, session_.State());
+        picture_.Paint(width, height, static_cast<double>(dpi_) / 96.0, kPlotWidth, kPlotHeight, flow_.State());
     if (pixels.empty()) return;
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);

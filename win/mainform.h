@@ -13,8 +13,8 @@
 #include <string>
 
 #include "display/plot_picture.h"
-#include "win/flow_session.h"
-#include "win/form_value.h"
+#include "flow/form_state.h"
+#include "flow/game_flow.h"
 
 namespace kymora::win {
 
@@ -42,9 +42,10 @@ public:
     HWND UpButton(int i) const { return ups_[static_cast<std::size_t>(i)]; }
     HWND DownButton(int i) const { return downs_[static_cast<std::size_t>(i)]; }
     HMENU Menus() const { return menu_; }
+    // The command of row `row` of the command table.
     static UINT CommandOf(std::size_t row) { return static_cast<UINT>(1000 + row); }
 
-    const FlowSession& Session() const { return session_; }
+    const GameFlow& Flow() const { return flow_; }
     UINT Dpi() const { return dpi_; }
     // What was last spoken to a screen reader, and how many times.
     const std::wstring& LastSpoken() const { return lastSpoken_; }
@@ -88,7 +89,7 @@ private:
     HFONT boxFont_ = nullptr;
     HFONT arrowFont_ = nullptr;
     UINT dpi_ = 96;
-    FlowSession session_;
+    GameFlow flow_;
     std::function<float()> draw_;
     PlotPicture picture_{PixelOrder::Argb32};
     std::array<std::wstring, 12> shownText_{};

@@ -23,7 +23,7 @@
 #include "ui/about_kymora.h"
 #include "ui/common_dialog.h"
 #include "ui/help_viewer.h"
-#include "display/plot_area.h"
+#include "ui/plot_area.h"
 #include "ui/mainform.h"
 #include "tests/ui/shown_mainform.h"
 
@@ -41,8 +41,8 @@ struct GameSnapshot {
 
     static GameSnapshot Of(const Mainform& form)
     {
-        GameSnapshot s{form.State(), {}, {}, form.AddWaveMenu->isEnabled(), form.RemoveWaveMenu->isEnabled(),
-                       form.HighFidelityMenu->isChecked()};
+        GameSnapshot s{form.State(), {}, {}, form.Item("AddWaveMenu")->isEnabled(), form.Item("RemoveWaveMenu")->isEnabled(),
+                       form.Item("HighFidelityMenu")->isChecked()};
         for (const QLineEdit* box : form.period) {
             s.texts.push_back(box->text());
             s.shown.push_back(!box->isHidden());
@@ -97,7 +97,7 @@ protected:
             whileOpen(box);
             box->close();
         });
-        form.AboutMenu->trigger();
+        form.Item("AboutMenu")->trigger();
         EXPECT_TRUE(ran);
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the box is still open";
     }
@@ -118,7 +118,7 @@ TEST_F(HelpMenuTest, TheGameTakesNoInputWhileTheAboutBoxIsOpenButStillRepaints)
 {
     // Give the game something to lose: a changed setting and the solution row.
     QTest::mouseClick(form.Up[0], Qt::LeftButton);
-    form.ShowSolutionMenu->trigger();
+    form.Item("ShowSolutionMenu")->trigger();
     ASSERT_EQ(form.State().periodSetting[0], 1.0f) << "a click on the form does reach it";
     const GameSnapshot before = GameSnapshot::Of(form);
 
@@ -184,7 +184,7 @@ TEST_F(HelpMenuTest, WithoutAHelpFileTheHelpCommandLeavesTheGameRunningUnchanged
 
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        form.StartHelpMenu->trigger();
+        form.Item("StartHelpMenu")->trigger();
         HelpViewer* viewer = form.CommonDialog1->Viewer();
         ASSERT_NE(viewer, nullptr);
         EXPECT_TRUE(viewer->isVisible());

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "display/plot_area.h"
+#include "ui/plot_area.h"
 #include "ui/common_dialog.h"
 #include "ui/help_viewer.h"
 #include "ui/trace_notice.h"
@@ -73,10 +73,10 @@ TEST_F(MainformAccessTest, PlotAndControlsDescribeTheTraceAsItChanges)
 
     // Typing says the trace alone; the menu commands say what they did.
     EXPECT_EQ(Announced(), Description());
-    form.NewGameMenu->trigger();
+    form.Item("NewGameMenu")->trigger();
     EXPECT_TRUE(Description().startsWith("The trace reaches ")) << Description().toStdString();
     EXPECT_EQ(Announced(), "New game, 3 waves, whole periods. " + Description());
-    form.ShowSolutionMenu->trigger();
+    form.Item("ShowSolutionMenu")->trigger();
     EXPECT_EQ(Announced(), QStringLiteral("Hidden periods %1, %2, %3.")
                                .arg(HiddenText(0).trimmed(), HiddenText(1).trimmed(), HiddenText(2).trimmed()));
 }
@@ -102,7 +102,7 @@ TEST_F(MainformAccessTest, TheNoticeIsANotificationAndThePlotAChart)
 
 TEST_F(MainformAccessTest, TheHelpViewerIsAWindowNamedByItsTitle)
 {
-    form.StartHelpMenu->trigger();
+    form.Item("StartHelpMenu")->trigger();
     HelpViewer* viewer = form.CommonDialog1->Viewer();
     ASSERT_NE(viewer, nullptr);
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(viewer);
@@ -175,7 +175,7 @@ double TextContrast(QLineEdit* box)
 
 TEST_F(MainformAccessTest, RevealedPeriodsAreReadableButStayOutOfReach)
 {
-    form.ShowSolutionMenu->trigger();
+    form.Item("ShowSolutionMenu")->trigger();
     QLineEdit* solution = Box(6);
     ASSERT_TRUE(solution->isVisible());
     ASSERT_EQ(solution->text(), HiddenText(0));

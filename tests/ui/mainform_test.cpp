@@ -14,7 +14,7 @@
 #include <limits>
 #include <vector>
 
-#include "display/plot_area.h"
+#include "ui/plot_area.h"
 #include "model/number_text.h"
 #include "ui/common_dialog.h"
 #include "ui/help_viewer.h"
@@ -74,9 +74,9 @@ TEST_F(MainformTest, StartsWithThreeEmptySettingsAndTheSolutionHidden)
     for (int i = 0; i < 3; ++i) EXPECT_EQ(Box(i)->text(), " 0");
     for (int i = 3; i < 12; ++i) EXPECT_TRUE(Box(i)->isHidden()) << "box " << i;
     for (int i = 6; i < 12; ++i) EXPECT_FALSE(Box(i)->isEnabled()) << "box " << i;
-    EXPECT_FALSE(form.HighFidelityMenu->isChecked());
-    EXPECT_TRUE(form.AddWaveMenu->isEnabled());
-    EXPECT_TRUE(form.RemoveWaveMenu->isEnabled());
+    EXPECT_FALSE(form.Item("HighFidelityMenu")->isChecked());
+    EXPECT_TRUE(form.Item("AddWaveMenu")->isEnabled());
+    EXPECT_TRUE(form.Item("RemoveWaveMenu")->isEnabled());
     EXPECT_EQ(QApplication::focusWidget(), form.Picture1);
     for (int i = 0; i < 3; ++i) {
         EXPECT_GE(Hidden(i), 1.0f);
@@ -123,20 +123,20 @@ TEST_F(MainformTest, EveryControlHasAnAccessibleName)
 TEST_F(MainformTest, MenuCaptionsCarryMnemonicsAndNoShortcuts)
 {
     const std::vector<std::pair<QAction*, QString>> items = {
-        {form.GAmeMenu->menuAction(), "&Game"},       {form.NewGameMenu, "&New Game"},
-        {form.ShowSolutionMenu, "&Show Solution"},    {form.ExitMenu, "E&xit"},
-        {form.OptionsMenu->menuAction(), "&Options"}, {form.AddWaveMenu, "&Add Wave"},
-        {form.RemoveWaveMenu, "&Remove Wave"},        {form.HighFidelityMenu, "&High Fidelity"},
-        {form.HelpMenu->menuAction(), "&Help"},       {form.StartHelpMenu, "&Kymora Help"},
-        {form.AboutMenu, "&About Kymora"}};
+        {form.Menu("GAmeMenu")->menuAction(), "&Game"},       {form.Item("NewGameMenu"), "&New Game"},
+        {form.Item("ShowSolutionMenu"), "&Show Solution"},    {form.Item("ExitMenu"), "E&xit"},
+        {form.Menu("OptionsMenu")->menuAction(), "&Options"}, {form.Item("AddWaveMenu"), "&Add Wave"},
+        {form.Item("RemoveWaveMenu"), "&Remove Wave"},        {form.Item("HighFidelityMenu"), "&High Fidelity"},
+        {form.Menu("HelpMenu")->menuAction(), "&Help"},       {form.Item("StartHelpMenu"), "&Kymora Help"},
+        {form.Item("AboutMenu"), "&About Kymora"}};
     for (const auto& [action, caption] : items) {
         EXPECT_EQ(action->text(), caption);
         EXPECT_TRUE(action->shortcut().isEmpty()) << caption.toStdString();
     }
-    EXPECT_TRUE(form.dash1->isSeparator());
-    EXPECT_TRUE(form.dash2->isSeparator());
-    EXPECT_TRUE(form.dash3->isSeparator());
-    EXPECT_TRUE(form.HighFidelityMenu->isCheckable());
+    EXPECT_TRUE(form.Item("dash1")->isSeparator());
+    EXPECT_TRUE(form.Item("dash2")->isSeparator());
+    EXPECT_TRUE(form.Item("dash3")->isSeparator());
+    EXPECT_TRUE(form.Item("HighFidelityMenu")->isCheckable());
 }
 
 TEST_F(MainformTest, HelpMenuKeysOpenTheHelpAndTheAboutBox)
@@ -168,25 +168,25 @@ TEST_F(MainformTest, AddAndRemoveWaveStopAtTheLimits)
     ChooseFromMenu(Qt::Key_O, Qt::Key_A);
     ChooseFromMenu(Qt::Key_O, Qt::Key_A);
     EXPECT_EQ(form.State().waveCount, 5);
-    EXPECT_TRUE(form.AddWaveMenu->isEnabled());
+    EXPECT_TRUE(form.Item("AddWaveMenu")->isEnabled());
     ChooseFromMenu(Qt::Key_O, Qt::Key_A);
     EXPECT_EQ(form.State().waveCount, 6);
     EXPECT_EQ(VisibleSettingColumns(), 6);
-    EXPECT_FALSE(form.AddWaveMenu->isEnabled());
+    EXPECT_FALSE(form.Item("AddWaveMenu")->isEnabled());
     for (int i = 0; i < 6; ++i) EXPECT_EQ(Box(i)->text(), " 0");
     EXPECT_EQ(draws.count(), 3);  // each ends in a new game, which draws once
 
     ChooseFromMenu(Qt::Key_O, Qt::Key_R);
     EXPECT_EQ(form.State().waveCount, 5);
     EXPECT_EQ(VisibleSettingColumns(), 5);
-    EXPECT_TRUE(form.AddWaveMenu->isEnabled());
+    EXPECT_TRUE(form.Item("AddWaveMenu")->isEnabled());
 
     for (int k = 0; k < 4; ++k) ChooseFromMenu(Qt::Key_O, Qt::Key_R);
     EXPECT_EQ(form.State().waveCount, 1);
     EXPECT_EQ(VisibleSettingColumns(), 1);
-    EXPECT_FALSE(form.RemoveWaveMenu->isEnabled());
+    EXPECT_FALSE(form.Item("RemoveWaveMenu")->isEnabled());
     ChooseFromMenu(Qt::Key_O, Qt::Key_A);
-    EXPECT_TRUE(form.RemoveWaveMenu->isEnabled());
+    EXPECT_TRUE(form.Item("RemoveWaveMenu")->isEnabled());
     EXPECT_EQ(form.State().waveCount, 2);
 }
 
@@ -239,7 +239,7 @@ TEST_F(MainformTest, ShowSolutionRevealsHiddenPeriodsUntilTheNextGame)
 TEST_F(MainformTest, HighFidelityChecksItselfAndStartsAFineGame)
 {
     ChooseFromMenu(Qt::Key_O, Qt::Key_H);
-    EXPECT_TRUE(form.HighFidelityMenu->isChecked());
+    EXPECT_TRUE(form.Item("HighFidelityMenu")->isChecked());
     EXPECT_TRUE(form.State().highFidelity);
     ChooseFromMenu(Qt::Key_G, Qt::Key_S);
     for (int i = 0; i < 3; ++i) {
@@ -247,7 +247,7 @@ TEST_F(MainformTest, HighFidelityChecksItselfAndStartsAFineGame)
         EXPECT_EQ(Hidden(i), static_cast<float>(std::round(static_cast<double>(Hidden(i)) * 10.0) / 10.0));
     }
     ChooseFromMenu(Qt::Key_O, Qt::Key_H);
-    EXPECT_FALSE(form.HighFidelityMenu->isChecked());
+    EXPECT_FALSE(form.Item("HighFidelityMenu")->isChecked());
     EXPECT_TRUE(Box(6)->isHidden());  // a new game hides the solution
 }
 
@@ -259,24 +259,23 @@ TEST_F(MainformTest, ArrowsStepAndRewriteTheBox)
         bool up;
         const char* shown;
         float setting;
-        int draws;
     } cases[] = {
-        {false, "0", true, " 1", 1.0f, 1},
-        {false, "0", false, " 15", 15.0f, 1},
-        {false, "15", true, " 0", 0.0f, 1},
-        {false, "3.5", true, " 4.5", 4.5f, 1},
-        {false, "-2", true, "-1", -1.0f, 1},
-        {true, "14.9", true, " 0", 0.0f, 1},
-        {true, "0", false, " 15", 15.0f, 1},
-        {true, "3.14", true, " 3.2", 3.2f, 1},
-        {true, "3.14", false, " 3", 3.0f, 1},
-        {true, "-2", true, "-1.9", -1.9f, 1},
-        {true, "0.29", true, " .4", 0.4f, 1},
-        {true, ".99", false, " .9", 0.9f, 1},
-        {true, "-0.41", true, "-.3", -0.3f, 1},
+        {false, "0", true, " 1", 1.0f},
+        {false, "0", false, " 15", 15.0f},
+        {false, "15", true, " 0", 0.0f},
+        {false, "3.5", true, " 4.5", 4.5f},
+        {false, "-2", true, "-1", -1.0f},
+        {true, "14.9", true, " 0", 0.0f},
+        {true, "0", false, " 15", 15.0f},
+        {true, "3.14", true, " 3.2", 3.2f},
+        {true, "3.14", false, " 3", 3.0f},
+        {true, "-2", true, "-1.9", -1.9f},
+        {true, "0.29", true, " .4", 0.4f},
+        {true, ".99", false, " .9", 0.9f},
+        {true, "-0.41", true, "-.3", -0.3f},
         // Seven digits cannot hold the stepped 1234566.25: the rewrite reads
-        // back 1234566, which the change handler stores and draws.
-        {false, "1234567.4", false, " 1234566", 1234566.0f, 2},
+        // back 1234566, which the change handler stores.
+        {false, "1234567.4", false, " 1234566", 1234566.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.fine ? "fine " : "standard ") << c.typed << (c.up ? " up" : " down"));
@@ -286,8 +285,8 @@ TEST_F(MainformTest, ArrowsStepAndRewriteTheBox)
         QTest::mouseClick(c.up ? UpButton(0) : DownButton(0), Qt::LeftButton);
         EXPECT_EQ(Box(0)->text(), c.shown);
         EXPECT_EQ(Setting(0), c.setting);
-        // The click draws; the rewrite draws again only when it changed the setting.
-        EXPECT_EQ(draws.count(), c.draws);
+        // One press, one redraw, however often the game drew inside it.
+        EXPECT_EQ(draws.count(), 1);
     }
 }
 
@@ -303,7 +302,7 @@ TEST_F(MainformTest, ARewriteWithTheSameTextStillTakesTheBoxValue)
     QTest::mouseClick(DownButton(0), Qt::LeftButton);
     EXPECT_EQ(Box(0)->text(), " 1234567");
     EXPECT_EQ(Setting(0), 1234567.0f);
-    EXPECT_EQ(draws.count(), 2);
+    EXPECT_EQ(draws.count(), 1);
 }
 
 TEST_F(MainformTest, TypingStoresEachEditAndDrawsOnlyOnChange)
@@ -443,7 +442,7 @@ TEST(MainformExit, ExitClosesTheWindow)
     Mainform form;
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    form.ExitMenu->trigger();
+    form.Item("ExitMenu")->trigger();
     EXPECT_FALSE(form.isVisible());
 }
 

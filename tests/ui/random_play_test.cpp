@@ -169,10 +169,10 @@ protected:
                 ASSERT_TRUE(form.period[At(i)]->isHidden()) << "solution box " << i - 6;
             }
         }
-        ASSERT_EQ(form.AddWaveMenu->isEnabled(), state.waveCount < 6);
-        ASSERT_EQ(form.RemoveWaveMenu->isEnabled(), state.waveCount > 1);
-        ASSERT_TRUE(form.HighFidelityMenu->isCheckable());
-        ASSERT_EQ(form.HighFidelityMenu->isChecked(), state.highFidelity);
+        ASSERT_EQ(form.Item("AddWaveMenu")->isEnabled(), state.waveCount < 6);
+        ASSERT_EQ(form.Item("RemoveWaveMenu")->isEnabled(), state.waveCount > 1);
+        ASSERT_TRUE(form.Item("HighFidelityMenu")->isCheckable());
+        ASSERT_EQ(form.Item("HighFidelityMenu")->isChecked(), state.highFidelity);
     }
 
     // A command that ends in a new game: fresh hidden periods, every
@@ -273,24 +273,24 @@ protected:
             Type(wave, text);
         } else if (roll < 76) {
             what = "NewGameMenu";
-            Trigger(form.NewGameMenu);
+            Trigger(form.Item("NewGameMenu"));
             solutionShown = false;
             programWrote.fill(true);
             CheckNewGame();
         } else if (roll < 82) {
             what = "ShowSolutionMenu";
-            Trigger(form.ShowSolutionMenu);
+            Trigger(form.Item("ShowSolutionMenu"));
             solutionShown = true;
         } else if (roll < 90) {
-            QAction* const commands[] = {form.AddWaveMenu, form.RemoveWaveMenu, form.HighFidelityMenu};
+            QAction* const commands[] = {form.Item("AddWaveMenu"), form.Item("RemoveWaveMenu"), form.Item("HighFidelityMenu")};
             QAction* command = commands[roll % 3];
             what = command->objectName().isEmpty() ? command->text().toStdString() : command->objectName().toStdString();
             if (!command->isEnabled()) return;  // a player cannot choose it
             const PuzzleState before = State();
             Trigger(command);
-            const int change = command == form.AddWaveMenu ? 1 : command == form.RemoveWaveMenu ? -1 : 0;
+            const int change = command == form.Item("AddWaveMenu") ? 1 : command == form.Item("RemoveWaveMenu") ? -1 : 0;
             ASSERT_EQ(State().waveCount, before.waveCount + change) << what;
-            ASSERT_EQ(State().highFidelity, before.highFidelity != (command == form.HighFidelityMenu)) << what;
+            ASSERT_EQ(State().highFidelity, before.highFidelity != (command == form.Item("HighFidelityMenu"))) << what;
             solutionShown = false;
             programWrote.fill(true);
             CheckNewGame();

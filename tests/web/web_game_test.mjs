@@ -326,7 +326,18 @@ test('the contract: its codes reach their handlers, and its counts and layout ar
       assert.deepEqual(snapshot(byName), snapshot(byHandler), command);
     }));
   }
-  withGame((game) => assert.throws(() => game.command('StartHelpMenu'), RangeError, 'the page\'s own items are not the game\'s'));
+  // The help and the About box are the game's commands too, which ask the
+  // page to open them.
+  withGame((game) => {
+    game.loadSeeded(9);
+    game.command('StartHelpMenu');
+    assert.equal(game.opened(), 1);
+    game.command('AboutMenu');
+    assert.equal(game.opened(), 2);
+    game.Up_Click(0);
+    assert.equal(game.opened(), 0);
+    assert.throws(() => game.command('dash1'), RangeError, 'a separator is no command');
+  });
   for (const [item, command] of Object.entries(menuItems)) {
     assert.ok(Object.hasOwn(commands, command), `${item} is the item of a command`);
   }

@@ -18,10 +18,10 @@
 #include "display/plot_picture.h"
 #include "flow/form_texts.h"
 #include "model/number_text.h"
-#include "ui/about_text.h"
+#include "flow/about_text.h"
 #include "win/about_box.h"
 #include "win/accessibility.h"
-#include "win/menu_table.h"
+#include "flow/form_commands.h"
 #include "win/text.h"
 #include "tests/win/win_test_support.h"
 
@@ -50,6 +50,9 @@ UINT CommandByCaption(HMENU bar, const std::string& caption)
     return 0;
 }
 
+// The caption of the command table's item `name`.
+const char* Caption(const char* name) { return form_commands::kItems[form_commands::RowOf(name)].caption; }
+
 void Choose(Mainform& form, const char* caption)
 {
     const UINT id = CommandByCaption(form.Menus(), caption);
@@ -66,7 +69,7 @@ UINT ItemState(HMENU bar, const char* caption)
 // states, check marks.
 void ExpectShows(const Mainform& form)
 {
-    const FormState& value = form.Session().Form();
+    const FormState& value = form.Flow().Form();
     for (int i = 0; i < kPeriodBoxes; ++i) {
         SCOPED_TRACE("period(" + std::to_string(i) + ")");
         EXPECT_EQ(Narrow(TextOf(form.Box(i))), value.period[At(i)].text);
@@ -77,11 +80,12 @@ void ExpectShows(const Mainform& form)
         EXPECT_EQ(IsWindowVisible(form.UpButton(i)) != FALSE, value.arrowsVisible[At(i)]) << i;
         EXPECT_EQ(IsWindowVisible(form.DownButton(i)) != FALSE, value.arrowsVisible[At(i)]) << i;
     }
-    for (std::size_t row = 0; row < kMenuRowCount; ++row) {
-        if (kMenuRows[row].caption == nullptr) continue;
-        const UINT state = ItemState(form.Menus(), kMenuRows[row].caption);
-        EXPECT_EQ((state & MF_GRAYED) == 0, value.items[row].enabled) << kMenuRows[row].name;
-        EXPECT_EQ((state & MF_CHECKED) != 0, value.items[row].checked) << kMenuRows[row].name;
+    for (std::size_t row = 0; row < form_commands::kItemCount; ++row) {
+        const form_commands::ItemRow& item = form_commands::kItems[row];
+        if (item.IsSeparator()) continue;
+        const UINT state = ItemState(form.Menus(), item.caption);
+        EXPECT_EQ((state & MF_GRAYED) == 0, value.items[row].enabled) << item.name;
+        EXPECT_EQ((state & MF_CHECKED) != 0, value.items[row].checked) << item.name;
     }
     EXPECT_EQ(form.LastSpoken(), Wide(value.announcement));
 }
@@ -169,10 +173,10 @@ TEST(MainformTest, BuildsItsMenusFromTheCommandTable)
 TEST(MainformTest, EachCommandFromItsMenuItemShowsTheReturnedForm)
 {
     auto form = ShownForm();
-    const char* commands[] = {form_text::kAddWaveMenu,      form_text::kAddWaveMenu,    form_text::kShowSolutionMenu,
-                              form_text::kHighFidelityMenu, form_text::kNewGameMenu,    form_text::kRemoveWaveMenu,
-                              form_text::kRemoveWaveMenu,   form_text::kRemoveWaveMenu, form_text::kRemoveWaveMenu,
-                              form_text::kHighFidelityMenu, form_text::kShowSolutionMenu};
+    const char* commands[] = {Caption("AddWaveMenu"),      Caption("AddWaveMenu"),    Caption("ShowSolutionMenu"),
+                              Caption("HighFidelityMenu"), Caption("NewGameMenu"),    Caption("RemoveWaveMenu"),
+                              Caption("RemoveWaveMenu"),   Caption("RemoveWaveMenu"), Caption("RemoveWaveMenu"),
+                              Caption("HighFidelityMenu"), Caption("ShowSolutionMenu")};
     unsigned spoken = form->Spoken();
     for (const char* caption : commands) {
         SCOPED_TRACE(caption);
@@ -185,20 +189,20 @@ TEST(MainformTest, EachCommandFromItsMenuItemShowsTheReturnedForm)
     EXPECT_TRUE(IsWindowVisible(form->Box(0)));
     EXPECT_FALSE(IsWindowVisible(form->Box(1)));
     EXPECT_TRUE(IsWindowVisible(form->Box(6)));
-    EXPECT_EQ(Narrow(TextOf(form->Box(6))), FormatNumber(form->Session().State().solution[0]));
-    EXPECT_TRUE(ItemState(form->Menus(), form_text::kRemoveWaveMenu) & MF_GRAYED);
+    EXPECT_EQ(Narrow(TextOf(form->Box(6))), FormatNumber(form->Flow().State().solution[0]));
+    EXPECT_TRUE(ItemState(form->Menus(), Caption("RemoveWaveMenu")) & MF_GRAYED);
 
-    Choose(*form, form_text::kExitMenu);
+    Choose(*form, Caption("ExitMenu"));
     EXPECT_FALSE(IsWindow(form->Window()));
 }
 
 TEST(MainformTest, ShowSolutionShowsTheHiddenPeriodsReadably)
 {
     auto form = ShownForm();
-    Choose(*form, form_text::kAddWaveMenu);
-    Choose(*form, form_text::kShowSolutionMenu);
+    Choose(*form, Caption("AddWaveMenu"));
+    Choose(*form, Caption("ShowSolutionMenu"));
     ExpectShows(*form);
-    const PuzzleState& state = form->Session().State();
+    const PuzzleState& state = form->Flow().State();
     for (int i = 0; i < 4; ++i) {
         EXPECT_TRUE(IsWindowVisible(form->Box(6 + i)));
         EXPECT_FALSE(IsWindowEnabled(form->Box(6 + i)));
@@ -224,8 +228,8 @@ TEST(MainformTest, TypingIsPassedInCharacterByCharacter)
     const unsigned spoken = form->Spoken();
     for (const wchar_t c : std::wstring(L"12")) SendMessageW(form->Box(1), WM_CHAR, c, 1);
     EXPECT_EQ(TextOf(form->Box(1)), L"12");
-    EXPECT_EQ(form->Session().State().periodSetting[1], 12.0f);
-    EXPECT_EQ(form->Session().Form().period[1].text, "12");
+    EXPECT_EQ(form->Flow().State().periodSetting[1], 12.0f);
+    EXPECT_EQ(form->Flow().Form().period[1].text, "12");
     EXPECT_EQ(form->Spoken(), spoken + 2);  // each typed change is heard
     ExpectShows(*form);
 
@@ -233,13 +237,13 @@ TEST(MainformTest, TypingIsPassedInCharacterByCharacter)
     // is the one stepped.
     SendMessageW(form->UpButton(1), BM_CLICK, 0, 0);
     EXPECT_EQ(TextOf(form->Box(1)), L" 13");
-    EXPECT_EQ(form->Session().State().periodSetting[1], 13.0f);
+    EXPECT_EQ(form->Flow().State().periodSetting[1], 13.0f);
     ExpectShows(*form);
 
     SendMessageW(form->Box(1), EM_SETSEL, 0, -1);
     SendMessageW(form->Box(1), WM_CHAR, L'\b', 1);
     EXPECT_EQ(TextOf(form->Box(1)), L"");
-    EXPECT_EQ(form->Session().State().periodSetting[1], 0.0f);
+    EXPECT_EQ(form->Flow().State().periodSetting[1], 0.0f);
 }
 
 TEST(MainformTest, ArrowsStepTheirWaveAndWrap)
@@ -274,15 +278,15 @@ std::vector<HWND> TabWalk(const Mainform& form)
 TEST(MainformTest, TabWalksTheControlsInTheirOrder)
 {
     auto form = ShownForm();
-    for (int i = 0; i < 3; ++i) Choose(*form, form_text::kAddWaveMenu);
-    Choose(*form, form_text::kShowSolutionMenu);
+    for (int i = 0; i < 3; ++i) Choose(*form, Caption("AddWaveMenu"));
+    Choose(*form, Caption("ShowSolutionMenu"));
     const Mainform& f = *form;
     const std::vector<HWND> six = {f.Plot(),       f.Box(0),        f.UpButton(0),   f.DownButton(0), f.Box(1),
                                    f.UpButton(1),  f.DownButton(1), f.Box(2),        f.UpButton(2),   f.DownButton(2),
                                    f.DownButton(3), f.UpButton(3),  f.Box(3),        f.DownButton(4), f.UpButton(4),
                                    f.Box(4),       f.Box(5),        f.UpButton(5),   f.DownButton(5)};
     EXPECT_EQ(TabWalk(f), six);
-    for (int i = 0; i < 5; ++i) Choose(*form, form_text::kRemoveWaveMenu);
+    for (int i = 0; i < 5; ++i) Choose(*form, Caption("RemoveWaveMenu"));
     const std::vector<HWND> one = {f.Plot(), f.Box(0), f.UpButton(0), f.DownButton(0)};
     EXPECT_EQ(TabWalk(f), one);
 
@@ -297,7 +301,7 @@ TEST(MainformTest, TheFocusLeavesAControlThatIsHidden)
 {
     auto form = ShownForm();
     SetFocus(form->DownButton(2));
-    Choose(*form, form_text::kRemoveWaveMenu);
+    Choose(*form, Caption("RemoveWaveMenu"));
     EXPECT_EQ(GetFocus(), form->Plot());
 }
 
@@ -349,7 +353,7 @@ TEST(MainformTest, AboutBoxIsModalAndShowsItsLines)
     seen.main = form->Window();
     seen.up = form->UpButton(0);
     SetTimer(nullptr, 0, 50, AboutTick);
-    Choose(*form, form_text::kAboutMenu);  // returns when the box is closed
+    Choose(*form, Caption("AboutMenu"));  // returns when the box is closed
     EXPECT_TRUE(seen.closed);
     EXPECT_TRUE(seen.mainDisabled);
     ASSERT_EQ(seen.lines.size(), 6u);
@@ -372,7 +376,7 @@ TEST(MainformTest, HelpOpensTheHelpDocumentAndReturnsAtOnce)
     DeleteFileA((logPath + ".release").c_str());
     auto form = ShownForm();
     EXPECT_NE(GetFileAttributesW(form->HelpPath().c_str()), INVALID_FILE_ATTRIBUTES) << Narrow(form->HelpPath());
-    Choose(*form, form_text::kStartHelpMenu);
+    Choose(*form, Caption("StartHelpMenu"));
     const auto read = [&] {
         std::ifstream in(logPath);
         std::stringstream all;
@@ -441,7 +445,7 @@ void ExpectPlotIsTheCorePicture(Mainform& form)
     GdiFlush();
 
     PlotPicture picture(PixelOrder::Argb32);
-    const auto expected = picture.Paint(width, height, dpi / 96.0, kPlotWidth, kPlotHeight, form.Session().State());
+    const auto expected = picture.Paint(width, height, dpi / 96.0, kPlotWidth, kPlotHeight, form.Flow().State());
     ASSERT_EQ(expected.size(), static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     const auto* got = static_cast<const std::uint32_t*>(bits);
     std::size_t differ = 0;
@@ -472,7 +476,7 @@ TEST(PlotTest, MatchesTheCorePictureAtTheWindowsDpi)
 TEST(PlotTest, MatchesTheCorePictureAfterTheDpiChanges)
 {
     auto form = ShownForm();
-    Choose(*form, form_text::kShowSolutionMenu);
+    Choose(*form, Caption("ShowSolutionMenu"));
     for (const UINT dpi : {144u, 192u, 96u}) {
         SCOPED_TRACE(dpi);
         RECT rect{0, 0, MulDiv(536, static_cast<int>(dpi), 96), MulDiv(311, static_cast<int>(dpi), 96)};
@@ -492,7 +496,7 @@ TEST(PlotTest, MatchesTheCorePictureAfterTheDpiChanges)
 TEST(PlotTest, TheTimerTicksOnce)
 {
     auto form = ShownForm();
-    ASSERT_TRUE(PumpUntil([&] { return !form->Session().Form().timerEnabled; }, 20));
+    ASSERT_TRUE(PumpUntil([&] { return !form->Flow().Form().timerEnabled; }, 20));
     // A second tick, had the timer stayed on, would pass again through the
     // flow; the timer is gone.
     EXPECT_FALSE(KillTimer(form->Window(), 1));

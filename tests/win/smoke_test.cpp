@@ -44,6 +44,32 @@ bool WaitFor(Condition done, double seconds = 30.0)
     return true;
 }
 
+struct Search {
+    DWORD pid;
+    HWND found;
+};
+
+BOOL CALLBACK LookAt(HWND hwnd, LPARAM data)
+{
+    auto* search = reinterpret_cast<Search*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(hwnd, &owner);
+    wchar_t cls[64] = {};
+    GetClassNameW(hwnd, cls, 64);
+    if (owner != search->pid || std::wstring(cls) != L"KymoraMainform") return TRUE;
+    search->found = hwnd;
+    return FALSE;
+}
+
+// The game's window among those of the process `pid`, or nullptr: another
+// game may be running beside this one.
+HWND WindowOf(DWORD pid)
+{
+    Search search{pid, nullptr};
+    EnumWindows(LookAt, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 std::wstring NameOf(HWND hwnd)
 {
     IAccessible* object = nullptr;
@@ -80,11 +106,14 @@ int wmain(int argc, wchar_t** argv)
     }
     HWND window = nullptr;
     Check(WaitFor([&] {
-              window = FindWindowW(L"KymoraMainform", L"Kymora");
+              window = WindowOf(process.dwProcessId);
               return window != nullptr && IsWindowVisible(window);
           }),
           "the window is up");
     if (window != nullptr) {
+        wchar_t title[64] = {};
+        GetWindowTextW(window, title, 64);
+        Check(std::wstring(title) == L"Kymora", "the window's title is 'Kymora'");
         const HWND box0 = GetDlgItem(window, IDC_BOX0);
         const HWND up0 = GetDlgItem(window, IDC_UP0);
         const HWND down1 = GetDlgItem(window, IDC_DOWN0 + 1);

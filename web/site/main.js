@@ -242,15 +242,17 @@ function buildForm(M, game) {
 
   // --- The menus -----------------------------------------------------------------
   const about = byId("AboutKymora");
-  // An item that names a command of the game runs the game's handler of it;
-  // the page's own items open the help and the About box.
-  const pageCommands = {
-    StartHelpMenu: () => window.open(M.helpFile(), "_blank", "noopener"),
-    AboutMenu: () => showAbout(),
-  };
-  const commandOf = (element) => {
-    const { command } = element.dataset;
-    return command ? handle(() => game.command(command)) : pageCommands[element.id];
+  // Each item runs the game's handler of its command; the game may then ask
+  // the page to open the help or the About box.
+  const OPENS_HELP = 1;
+  const OPENS_ABOUT = 2;
+  const commandOf = (element) => () => {
+    if (game.closed()) return;
+    game.command(element.dataset.command);
+    render();
+    const opened = game.opened();
+    if (opened === OPENS_HELP) window.open(M.helpFile(), "_blank", "noopener");
+    else if (opened === OPENS_ABOUT) showAbout();
   };
   // The menu tree is the page's: each title on the menu bar, the list it
   // opens and the items in it; the words, with their mnemonic letters, are

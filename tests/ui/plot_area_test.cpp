@@ -1,4 +1,4 @@
-#include "display/plot_area.h"
+#include "ui/plot_area.h"
 #include "tests/display/waves.h"
 
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "display/plot_area.h"
+#include "ui/plot_area.h"
 
 #include <QImage>
 #include <QPaintEvent>

@@ -23,7 +23,7 @@
 #include <iostream>
 #include <string>
 
-#include "display/plot_area.h"
+#include "ui/plot_area.h"
 #include "model/puzzle_state.h"
 
 namespace {

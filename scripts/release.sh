@@ -114,6 +114,7 @@ tar --create --format=gnu --sort=name --mtime="@$SOURCE_DATE_EPOCH" \
     -C "$work" "$site" | gzip -9 -n >"$out/$site.tar.gz"
 
 (cd "$out" && sha256sum "$deb" "$site.tar.gz" >SHA256SUMS)
+KYMORA_WINDOWS_SUMS=SHA256SUMS "$root/scripts/windows_release.sh" "$out"
 
 echo
 echo "The release artefacts of Kymora $version are in $out:"

@@ -9,7 +9,42 @@
 namespace kymora::win {
 namespace {
 
-BSTR Bstr(const std::wstring& text) { return SysAllocStringLen(text.data(), static_cast<UINT>(text.size())); }
+// MSAA's and OLE's functions, loaded when assistive technology first asks:
+// a game played without it never loads them.
+template <typename Function>
+Function Find(HMODULE module, const char* name)
+{
+    return module == nullptr ? nullptr
+                             : reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+struct Ole {
+    decltype(&CreateStdAccessibleObject) createStd = nullptr;
+    decltype(&LresultFromObject) lresultFromObject = nullptr;
+    decltype(&SysAllocStringLen) allocStringLen = nullptr;
+    decltype(&SysFreeString) freeString = nullptr;
+    bool Ready() const { return createStd && lresultFromObject && allocStringLen && freeString; }
+};
+
+const Ole& Functions()
+{
+    static const Ole ole = [] {
+        Ole f;
+        const HMODULE oleacc = LoadLibraryExW(L"oleacc.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        const HMODULE oleaut = LoadLibraryExW(L"oleaut32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        f.createStd = Find<decltype(f.createStd)>(oleacc, "CreateStdAccessibleObject");
+        f.lresultFromObject = Find<decltype(f.lresultFromObject)>(oleacc, "LresultFromObject");
+        f.allocStringLen = Find<decltype(f.allocStringLen)>(oleaut, "SysAllocStringLen");
+        f.freeString = Find<decltype(f.freeString)>(oleaut, "SysFreeString");
+        return f;
+    }();
+    return ole;
+}
+
+BSTR Bstr(const std::wstring& text)
+{
+    return Functions().allocStringLen(text.data(), static_cast<UINT>(text.size()));
+}
 
 bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
 
@@ -152,13 +187,16 @@ LRESULT CALLBACK NamedControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
 LRESULT AccessibleObject(HWND hwnd, WPARAM wParam, LPARAM lParam, const AccessibleText& text)
 {
     if (static_cast<LONG>(lParam) != OBJID_CLIENT) return 0;
+    const Ole& ole = Functions();
+    if (!ole.Ready()) return 0;
+    // Marshalling the answer needs COM on this thread; the program has it.
     IAccessible* inner = nullptr;
-    if (FAILED(CreateStdAccessibleObject(hwnd, OBJID_CLIENT, kIidAccessible, reinterpret_cast<void**>(&inner))) ||
+    if (FAILED(ole.createStd(hwnd, OBJID_CLIENT, kIidAccessible, reinterpret_cast<void**>(&inner))) ||
         inner == nullptr) {
         return 0;
     }
     auto* named = new NamedAccessible(inner, text);
-    const LRESULT answer = LresultFromObject(kIidAccessible, wParam, static_cast<IAccessible*>(named));
+    const LRESULT answer = ole.lresultFromObject(kIidAccessible, wParam, static_cast<IAccessible*>(named));
     named->Release();
     return answer;
 }
@@ -204,14 +242,14 @@ const UiaFunctions& Uia()
 bool AnnounceToScreenReader(HWND hwnd, const std::wstring& text)
 {
     const UiaFunctions& uia = Uia();
-    if (uia.raise == nullptr) return false;
+    if (uia.raise == nullptr || !Functions().Ready()) return false;
     IUnknown* provider = nullptr;
     if (FAILED(uia.hostProvider(hwnd, &provider)) || provider == nullptr) return false;
     BSTR said = Bstr(text);
-    BSTR activity = SysAllocString(L"Kymora.Announcement");
+    BSTR activity = Bstr(L"Kymora.Announcement");
     const HRESULT hr = uia.raise(provider, kNotificationActionCompleted, kNotificationImportantMostRecent, said, activity);
-    SysFreeString(activity);
-    SysFreeString(said);
+    Functions().freeString(activity);
+    Functions().freeString(said);
     provider->Release();
     return SUCCEEDED(hr);
 }

@@ -273,6 +273,7 @@ void Mainform::PlaceWindow()
 
 void Mainform::OnCommand(int id, HWND control, UINT code)
 {
+    if (!showing_) holdingLoad_ = false;
     if (control == nullptr && id >= IDM_ROW0 && id < IDM_ROW0 + static_cast<int>(kItemCount)) {
         Render(flow_.Menu(static_cast<std::size_t>(id - IDM_ROW0)));
         return;
@@ -301,6 +302,7 @@ void Mainform::OnPaint()
 void Mainform::OnTimer(UINT_PTR id)
 {
     if (id != kTimer1) return;
+    holdingLoad_ = false;
     Render(flow_.Timer());
 }
 
@@ -370,7 +372,10 @@ void Mainform::Render(const FormUpdate& update)
         SetFocus(plot_);
     }
     NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, plot_, OBJID_CLIENT, CHILDID_SELF);
-    if (form.announcements != announcements_) {
+    // What the game says is spoken at once, but for what the load sequence
+    // says: that waits for the window to be up, until the timer's tick or
+    // the player's first input.
+    if (form.announcements != announcements_ && !holdingLoad_) {
         announcements_ = form.announcements;
         Speak(form.announcement);
     }
@@ -398,8 +403,16 @@ void Mainform::Speak(const std::string& text)
 // once and looks at no result.
 void Mainform::OpenHelp()
 {
+    // The shell is loaded the first time help is asked for.
+    static const auto shellExecute = [] {
+        const HMODULE shell = LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        return shell == nullptr ? nullptr
+                                : reinterpret_cast<decltype(&ShellExecuteW)>(
+                                      reinterpret_cast<void*>(GetProcAddress(shell, "ShellExecuteW")));
+    }();
+    if (shellExecute == nullptr) return;
     const std::wstring path = HelpPath();
-    ShellExecuteW(hwnd_, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    shellExecute(hwnd_, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 void Mainform::ShowAbout() { ShowAboutBox(instance_, hwnd_); }

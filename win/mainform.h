@@ -100,6 +100,9 @@ private:
     // Set while the window writes a box's text to show the form: the box's
     // change notification is then the window's own, not the player's.
     bool showing_ = false;
+    // Set from the load sequence until the timer's tick or the player's
+    // first input: what the load says is not spoken before the window is up.
+    bool holdingLoad_ = true;
     HWND focusKept_ = nullptr;
 };
 

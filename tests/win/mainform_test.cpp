@@ -87,7 +87,9 @@ void ExpectShows(const Mainform& form)
         EXPECT_EQ((state & MF_GRAYED) == 0, value.items[row].enabled) << item.name;
         EXPECT_EQ((state & MF_CHECKED) != 0, value.items[row].checked) << item.name;
     }
-    EXPECT_EQ(form.LastSpoken(), Wide(value.announcement));
+    if (form.Spoken() > 0) {
+        EXPECT_EQ(form.LastSpoken(), Wide(value.announcement));
+    }
 }
 
 TEST(MainformTest, StartsWithTheLoadedFormAtItsPlace)
@@ -104,7 +106,6 @@ TEST(MainformTest, StartsWithTheLoadedFormAtItsPlace)
     EXPECT_EQ(TextOf(form->UpButton(0)), L">");
     EXPECT_EQ(TextOf(form->DownButton(0)), L"<");
     EXPECT_EQ(GetFocus(), form->Plot());
-    EXPECT_EQ(form->Spoken(), 1u);
 
     // The form's pixels, at the window's DPI.
     const UINT dpi = form->Dpi();
@@ -496,7 +497,10 @@ TEST(PlotTest, MatchesTheCorePictureAfterTheDpiChanges)
 TEST(PlotTest, TheTimerTicksOnce)
 {
     auto form = ShownForm();
+    EXPECT_EQ(form->Spoken(), 0u);  // what the load says waits for the tick
     ASSERT_TRUE(PumpUntil([&] { return !form->Flow().Form().timerEnabled; }, 20));
+    EXPECT_EQ(form->Spoken(), 1u);
+    EXPECT_EQ(form->LastSpoken(), Wide(form->Flow().Form().announcement));
     // A second tick, had the timer stayed on, would pass again through the
     // flow; the timer is gone.
     EXPECT_FALSE(KillTimer(form->Window(), 1));

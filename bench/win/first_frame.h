@@ -1,0 +1,43 @@
+#pragma once
+
+// What both start-up probes do once their window is up: wait until the
+// window (and the plot, where there is one) has been painted, then write
+// the process's peak memory to the file named on the command line and end.
+
+#include <windows.h>
+#include <psapi.h>
+
+#include <cstdio>
+
+namespace kymora::bench {
+
+// Runs the message loop until `painted` has no part left to paint, then
+// writes "<peak working set> <peak private bytes>" to `out`.
+inline int RunUntilPainted(HWND window, HWND painted, const wchar_t* out)
+{
+    MSG msg;
+    for (;;) {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) return 1;
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (IsWindowVisible(window) && !GetUpdateRect(painted, nullptr, FALSE) &&
+            !GetUpdateRect(window, nullptr, FALSE)) {
+            break;
+        }
+        WaitMessage();
+    }
+    GdiFlush();
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof(counters);
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+    if (FILE* f = _wfopen(out, L"w")) {
+        std::fprintf(f, "%llu %llu\n", static_cast<unsigned long long>(counters.PeakWorkingSetSize),
+                     static_cast<unsigned long long>(counters.PeakPagefileUsage));
+        std::fclose(f);
+    }
+    return 0;
+}
+
+}  // namespace kymora::bench

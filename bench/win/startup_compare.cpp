@@ -1,0 +1,109 @@
+// Start-up to the first painted frame and peak memory of the game beside
+// the empty window, measured in one run and printed as ratios.
+//
+//   win_startup_compare [--runs N] <win_kymora_probe.exe> <win_empty_window.exe>
+//
+// The two run in turns, N times each after one warm-up of each; the medians
+// are compared.  Exits 1 when a ratio is over its target.
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kTarget = 1.15;
+
+struct Launch {
+    double milliseconds = 0;
+    double peakWorkingSetMb = 0;
+    double peakPrivateMb = 0;
+};
+
+bool Run(const std::wstring& program, Launch& launch)
+{
+    wchar_t dir[MAX_PATH];
+    GetTempPathW(MAX_PATH, dir);
+    const std::wstring out = std::wstring(dir) + L"kymora_startup_" + std::to_wstring(GetCurrentProcessId()) + L".txt";
+    DeleteFileW(out.c_str());
+    std::wstring command = L"\"" + program + L"\" " + out;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    const auto started = std::chrono::steady_clock::now();
+    if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process)) {
+        return false;
+    }
+    const bool ended = WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0;
+    launch.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    if (!ended) return false;
+    unsigned long long workingSet = 0, privateBytes = 0;
+    FILE* in = _wfopen(out.c_str(), L"r");
+    if (in == nullptr) return false;
+    const bool read = std::fscanf(in, "%llu %llu", &workingSet, &privateBytes) == 2;
+    std::fclose(in);
+    if (!read) return false;
+    DeleteFileW(out.c_str());
+    launch.peakWorkingSetMb = static_cast<double>(workingSet) / 1048576.0;
+    launch.peakPrivateMb = static_cast<double>(privateBytes) / 1048576.0;
+    return true;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    int runs = 9;
+    int first = 1;
+    if (argc > 2 && std::wcscmp(argv[1], L"--runs") == 0) {
+        runs = std::max(1, _wtoi(argv[2]));
+        first = 3;
+    }
+    if (argc - first != 2) {
+        std::fprintf(stderr, "usage: win_startup_compare [--runs N] <game probe> <empty window>\n");
+        return 2;
+    }
+    const std::wstring programs[2] = {argv[first], argv[first + 1]};
+    std::vector<double> ms[2], ws[2], priv[2];
+    for (int i = -1; i < runs; ++i) {
+        for (int p = 0; p < 2; ++p) {
+            Launch launch;
+            if (!Run(programs[p], launch)) {
+                std::fprintf(stderr, "a start of program %d failed\n", p);
+                return 2;
+            }
+            if (i < 0) continue;  // warm-up
+            ms[p].push_back(launch.milliseconds);
+            ws[p].push_back(launch.peakWorkingSetMb);
+            priv[p].push_back(launch.peakPrivateMb);
+        }
+    }
+    const char* names[2] = {"game", "empty window"};
+    std::printf("%-14s %14s %18s %18s\n", "", "first frame ms", "peak working MB", "peak private MB");
+    for (int p = 0; p < 2; ++p) {
+        std::printf("%-14s %14.1f %18.2f %18.2f\n", names[p], Median(ms[p]), Median(ws[p]), Median(priv[p]));
+    }
+    const double ratios[3] = {Median(ms[0]) / Median(ms[1]), Median(ws[0]) / Median(ws[1]),
+                              Median(priv[0]) / Median(priv[1])};
+    const char* what[3] = {"start-up to the first frame", "peak working set", "peak private bytes"};
+    bool met = true;
+    for (int r = 0; r < 3; ++r) {
+        const bool ok = ratios[r] <= kTarget;
+        met = met && ok;
+        std::printf("ratio %-28s %.3f (target <= %.2f) %s\n", what[r], ratios[r], kTarget, ok ? "met" : "MISSED");
+    }
+    return met ? 0 : 1;
+}

@@ -170,38 +170,43 @@ bool Mainform::OnCreate(HWND hwnd)
     MakeFonts();
     // Created in tab order: the window's Tab walks its children in the order
     // they were made.
-    const auto child = [&](const wchar_t* cls, const wchar_t* text, DWORD style, DWORD exStyle, int id) {
-        HWND control = CreateWindowExW(exStyle, cls, text, WS_CHILD | style, 0, 0, 0, 0, hwnd,
-                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
+    // Each control made at its place, with its font, before anything is
+    // drawn.
+    const auto child = [&](const form_commands::Control& stop, const wchar_t* cls, const wchar_t* text, DWORD style,
+                           DWORD exStyle, int id, HFONT font) {
+        const RECT at = PlaceOf(stop);
+        HWND control = CreateWindowExW(exStyle, cls, text, WS_CHILD | style, at.left, at.top, at.right - at.left,
+                                       at.bottom - at.top, hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                       instance_, nullptr);
+        if (font != nullptr) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         return control;
     };
     for (const form_commands::Control& stop : kTabOrder) {
         const std::size_t i = At(stop.index);
         switch (stop.kind) {
         case ControlKind::Plot:
-            plot_ = child(kPlotClass, L"", WS_VISIBLE | WS_TABSTOP, 0, IDC_PLOT);
+            plot_ = child(stop, kPlotClass, L"", WS_VISIBLE | WS_TABSTOP, 0, IDC_PLOT, nullptr);
             SetWindowLongPtrW(plot_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
             break;
         case ControlKind::Box:
-            boxes_[i] = child(WC_EDITW, L"0.0", WS_TABSTOP | ES_RIGHT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
-                              IDC_BOX0 + stop.index);
+            boxes_[i] = child(stop, WC_EDITW, L"0.0", WS_TABSTOP | ES_RIGHT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
+                              IDC_BOX0 + stop.index, boxFont_);
             shownText_[i] = L"0.0";
             NameControl(boxes_[i], Wide(form_text::PeriodName(stop.index)));
             break;
         case ControlKind::Up:
-            ups_[i] = child(WC_BUTTONW, Wide(form_text::kUpCaption).c_str(), WS_TABSTOP | BS_PUSHBUTTON, 0,
-                            IDC_UP0 + stop.index);
+            ups_[i] = child(stop, WC_BUTTONW, Wide(form_text::kUpCaption).c_str(), WS_TABSTOP | BS_PUSHBUTTON, 0,
+                            IDC_UP0 + stop.index, arrowFont_);
             NameControl(ups_[i], Wide(form_text::UpName(stop.index)));
             break;
         case ControlKind::Down:
-            downs_[i] = child(WC_BUTTONW, Wide(form_text::kDownCaption).c_str(), WS_TABSTOP | BS_PUSHBUTTON, 0,
-                              IDC_DOWN0 + stop.index);
+            downs_[i] = child(stop, WC_BUTTONW, Wide(form_text::kDownCaption).c_str(), WS_TABSTOP | BS_PUSHBUTTON, 0,
+                              IDC_DOWN0 + stop.index, arrowFont_);
             NameControl(downs_[i], Wide(form_text::DownName(stop.index)));
             break;
         }
     }
     if (plot_ == nullptr) return false;
-    Layout();
     PlaceWindow();
     // The load sequence, before the window is shown; the timer starts with
     // the window.
@@ -239,22 +244,40 @@ void Mainform::MakeFonts()
     arrowFont_ = SystemFont(dpi_, 13, FW_BOLD);
 }
 
-// Every control at its place in form pixels, scaled to the window's DPI.
+// Where a control stands in device pixels: its place in form pixels scaled
+// to the window's DPI, each edge rounded on its own.
+RECT Mainform::PlaceOf(const form_commands::Control& control) const
+{
+    const int column = kColumnPitch * (control.index % kMaxWaves);
+    int left = 0, top = 0, width = 0, height = 0;
+    switch (control.kind) {
+    case ControlKind::Plot: left = kPlotLeft, top = kPlotTop, width = kPlotWidth, height = kPlotHeight; break;
+    case ControlKind::Box:
+        left = kBoxLeft + column, width = kBoxWidth, height = kBoxHeight;
+        top = control.index < kFirstSolutionBox ? kSettingTop : kSolutionTop;
+        break;
+    case ControlKind::Up: left = kArrowLeft + column, top = kUpTop, width = height = kArrowSize; break;
+    case ControlKind::Down: left = kArrowLeft + column, top = kDownTop, width = height = kArrowSize; break;
+    }
+    return RECT{Scale(left), Scale(top), Scale(left + width), Scale(top + height)};
+}
+
+// Every control at its place and with its font at the window's DPI.
 void Mainform::Layout()
 {
-    const auto place = [&](HWND control, int left, int top, int width, int height, HFONT font) {
-        const int x = Scale(left);
-        const int y = Scale(top);
-        MoveWindow(control, x, y, Scale(left + width) - x, Scale(top + height) - y, TRUE);
+    for (const form_commands::Control& stop : kTabOrder) {
+        const std::size_t i = At(stop.index);
+        HWND control = plot_;
+        HFONT font = nullptr;
+        switch (stop.kind) {
+        case ControlKind::Plot: break;
+        case ControlKind::Box: control = boxes_[i], font = boxFont_; break;
+        case ControlKind::Up: control = ups_[i], font = arrowFont_; break;
+        case ControlKind::Down: control = downs_[i], font = arrowFont_; break;
+        }
+        const RECT at = PlaceOf(stop);
+        MoveWindow(control, at.left, at.top, at.right - at.left, at.bottom - at.top, TRUE);
         if (font != nullptr) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-    };
-    place(plot_, kPlotLeft, kPlotTop, kPlotWidth, kPlotHeight, nullptr);
-    for (int i = 0; i < kMaxWaves; ++i) {
-        const int column = kColumnPitch * i;
-        place(boxes_[At(i)], kBoxLeft + column, kSettingTop, kBoxWidth, kBoxHeight, boxFont_);
-        place(boxes_[At(i + kFirstSolutionBox)], kBoxLeft + column, kSolutionTop, kBoxWidth, kBoxHeight, boxFont_);
-        place(ups_[At(i)], kArrowLeft + column, kUpTop, kArrowSize, kArrowSize, arrowFont_);
-        place(downs_[At(i)], kArrowLeft + column, kDownTop, kArrowSize, kArrowSize, arrowFont_);
     }
 }
 

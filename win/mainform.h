@@ -13,6 +13,7 @@
 #include <string>
 
 #include "display/plot_picture.h"
+#include "flow/form_commands.h"
 #include "flow/form_state.h"
 #include "flow/game_flow.h"
 
@@ -71,6 +72,7 @@ private:
 
     void BuildMenus();
     void MakeFonts();
+    RECT PlaceOf(const form_commands::Control& control) const;
     void Layout();
     void PlaceWindow();
     int Scale(int formPixels) const;

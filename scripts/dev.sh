@@ -43,6 +43,14 @@ trixie/* | */13) codename=trixie other_codename=bookworm llvm=19 ;;
     ;;
 esac
 
+# What the Windows build and its tests under Wine need, one a line: the same
+# names on Debian 12 (Wine 8) and 13 (Wine 10).  The 32-bit Wine is an i386
+# package, which install_missing enables the architecture for.
+windows_packages() {
+    printf '%s\n' g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix \
+        wine wine64 wine32:i386 fonts-wine nsis zip python3 xvfb xauth
+}
+
 # The packages one command needs on this release, one a line.  `play` gets
 # the build tools and what the game links and shows with; `test` adds what
 # the test suite, the sanitizers, the fuzzers and the package checks use.
@@ -80,6 +88,8 @@ packages_for() {
             git
         )
         mapfile -t -O "${#list[@]}" list < <(packages_for web)
+        # the Windows build, its tests under Wine and its installer
+        mapfile -t -O "${#list[@]}" list < <(windows_packages)
         # the browser tests: Debian's Chromium, driven through npm packages;
         # Firefox ESR, for the page played with the screen reader and, but in
         # the nested runs on fresh roots (Chromium alone there), for the
@@ -94,7 +104,7 @@ packages_for() {
         # the game and the site, then cpack's DEB generator, which works out
         # the dependencies with dpkg-shlibdeps and file; git dates the
         # artefacts by the last commit
-        mapfile -t list < <({ packages_for play; packages_for web; printf '%s\n' dpkg-dev file git; } | awk '!seen[$0]++')
+        mapfile -t list < <({ packages_for play; packages_for web; printf '%s\n' dpkg-dev file git; windows_packages; } | awk '!seen[$0]++')
         ;;
     web)
         # emscripten brings Node.js; terser minifies the page's scripts;
@@ -125,6 +135,10 @@ install_missing() {
         sudo=(sudo)
     fi
     echo "Installing: ${missing[*]}"
+    # 32-bit Wine comes from the i386 architecture, which a fresh machine lacks.
+    if printf '%s\n' "${missing[@]}" | grep -q ':i386$' && ! dpkg --print-foreign-architectures | grep -qx i386; then
+        "${sudo[@]}" dpkg --add-architecture i386
+    fi
     "${sudo[@]}" apt-get update -qq
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
@@ -236,6 +250,7 @@ test)
     phase "build" build test
     phase "host suite" run_ctest --label-exclude fresh_root
     phase "web build and browser tests" web_tests
+    phase "Windows build and suite under Wine" "$root/scripts/windows_suite.sh"
     if [ -z "${KYMORA_NESTED:-}" ]; then
         phase "sanitizer suite (ASan + UBSan)" sanitized_tests
         phase "fuzzers" fuzz_briefly

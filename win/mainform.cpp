@@ -52,6 +52,38 @@ HFONT SystemFont(UINT dpi, int pixelHeight, LONG weight)
     return CreateFontIndirectW(&font);
 }
 
+// A box that shows a hidden period is disabled, out of the tab order and
+// out of reach of typing, but it draws its text in the window's text colour
+// rather than the faint grey of a disabled box, so that the period can be
+// read.
+LRESULT CALLBACK SolutionBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+{
+    if (message == WM_PAINT && !IsWindowEnabled(hwnd)) {
+        PAINTSTRUCT paint;
+        const HDC dc = BeginPaint(hwnd, &paint);
+        RECT client;
+        GetClientRect(hwnd, &client);
+        FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
+        const auto font = reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
+        const HGDIOBJ old = SelectObject(dc, font);
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        SetBkMode(dc, TRANSPARENT);
+        std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+        text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+        // Where the edit control puts its own text: inside its margins.
+        const LRESULT margins = SendMessageW(hwnd, EM_GETMARGINS, 0, 0);
+        client.left += LOWORD(margins);
+        client.right -= HIWORD(margins);
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &client,
+                  DT_RIGHT | DT_SINGLELINE | DT_NOPREFIX | DT_TOP);
+        SelectObject(dc, old);
+        EndPaint(hwnd, &paint);
+        return 0;
+    }
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, SolutionBoxProc, 1);
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
 }  // namespace
 
 bool Mainform::RegisterClasses(HINSTANCE instance)
@@ -143,20 +175,6 @@ LRESULT Mainform::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ACTIVATE: OnActivate(LOWORD(wParam) != WA_INACTIVE); return 0;
     case WM_DESTROY: OnDestroy(); return 0;
     case WM_NCDESTROY: SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0); hwnd_ = nullptr; return 0;
-    case WM_CTLCOLORSTATIC: {
-        // A disabled box that shows a hidden period keeps the window colours,
-        // so that the period can be read.
-        const HWND control = reinterpret_cast<HWND>(lParam);
-        for (int i = kFirstSolutionBox; i < kPeriodBoxes; ++i) {
-            if (control == boxes_[At(i)]) {
-                const HDC dc = reinterpret_cast<HDC>(wParam);
-                SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-                SetBkColor(dc, GetSysColor(COLOR_WINDOW));
-                return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
-            }
-        }
-        break;
-    }
     default: break;
     }
     return DefWindowProcW(hwnd_, message, wParam, lParam);
@@ -192,6 +210,7 @@ bool Mainform::OnCreate(HWND hwnd)
             boxes_[i] = child(stop, WC_EDITW, L"0.0", WS_TABSTOP | ES_RIGHT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
                               IDC_BOX0 + stop.index, boxFont_);
             shownText_[i] = L"0.0";
+            if (stop.index >= kFirstSolutionBox) SetWindowSubclass(boxes_[i], SolutionBoxProc, 1, 0);
             NameControl(boxes_[i], Wide(form_text::PeriodName(stop.index)));
             break;
         case ControlKind::Up:

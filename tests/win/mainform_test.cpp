@@ -210,13 +210,25 @@ TEST(MainformTest, ShowSolutionShowsTheHiddenPeriodsReadably)
         EXPECT_EQ(Narrow(TextOf(form->Box(6 + i))), FormatNumber(state.solution[At(i)]));
     }
     EXPECT_FALSE(IsWindowVisible(form->Box(10)));
-    // A disabled box draws its text in the window's text colour.
-    const HDC dc = GetDC(form->Box(6));
-    const auto brush = SendMessageW(form->Window(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
-                                    reinterpret_cast<LPARAM>(form->Box(6)));
-    EXPECT_EQ(GetTextColor(dc), GetSysColor(COLOR_WINDOWTEXT));
-    EXPECT_NE(brush, 0);
-    ReleaseDC(form->Box(6), dc);
+    // A disabled box draws its text in the window's text colour, not the
+    // faint grey of a disabled box: read back from the screen.
+    const HWND box = form->Box(6);
+    InvalidateRect(box, nullptr, TRUE);
+    PumpUntil([&] { return !GetUpdateRect(box, nullptr, FALSE); });
+    RECT client;
+    GetClientRect(box, &client);
+    const HDC dc = GetDC(box);
+    bool textColour = false, grey = false;
+    for (int y = 0; y < client.bottom; ++y) {
+        for (int x = 0; x < client.right; ++x) {
+            const COLORREF pixel = GetPixel(dc, x, y);
+            textColour = textColour || pixel == GetSysColor(COLOR_WINDOWTEXT);
+            grey = grey || pixel == GetSysColor(COLOR_GRAYTEXT);
+        }
+    }
+    ReleaseDC(box, dc);
+    EXPECT_TRUE(textColour);
+    EXPECT_FALSE(grey);
 }
 
 // Typing reaches the flow once per character, and the window's own writes

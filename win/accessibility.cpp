@@ -184,12 +184,19 @@ LRESULT CALLBACK NamedControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
 
 }  // namespace
 
+void EnsureCom()
+{
+    static const HRESULT started = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    (void)started;
+}
+
 LRESULT AccessibleObject(HWND hwnd, WPARAM wParam, LPARAM lParam, const AccessibleText& text)
 {
     if (static_cast<LONG>(lParam) != OBJID_CLIENT) return 0;
     const Ole& ole = Functions();
     if (!ole.Ready()) return 0;
-    // Marshalling the answer needs COM on this thread; the program has it.
+    // Marshalling the answer needs COM on this thread.
+    EnsureCom();
     IAccessible* inner = nullptr;
     if (FAILED(ole.createStd(hwnd, OBJID_CLIENT, kIidAccessible, reinterpret_cast<void**>(&inner))) ||
         inner == nullptr) {
@@ -243,6 +250,7 @@ bool AnnounceToScreenReader(HWND hwnd, const std::wstring& text)
 {
     const UiaFunctions& uia = Uia();
     if (uia.raise == nullptr || !Functions().Ready()) return false;
+    EnsureCom();
     IUnknown* provider = nullptr;
     if (FAILED(uia.hostProvider(hwnd, &provider)) || provider == nullptr) return false;
     BSTR said = Bstr(text);

@@ -15,6 +15,10 @@ namespace kymora::win {
 // IID_IAccessible a wrong value, so the program names it itself.
 inline constexpr GUID kIidAccessible = {0x618736e0, 0x3c3d, 0x11cf, {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
 
+// COM on this thread, started the first time it is needed (by assistive
+// technology or the help command) and kept for the rest of the run.
+void EnsureCom();
+
 // What MSAA reads for one control, asked afresh on every request.
 struct AccessibleText {
     std::function<std::wstring()> name;

@@ -453,6 +453,7 @@ void Mainform::OpenHelp()
                                       reinterpret_cast<void*>(GetProcAddress(shell, "ShellExecuteW")));
     }();
     if (shellExecute == nullptr) return;
+    EnsureCom();  // the shell's file associations need it
     const std::wstring path = HelpPath();
     shellExecute(hwnd_, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }

@@ -3,7 +3,6 @@
 //   win_kymora_probe <file for the peak memory>
 #include <windows.h>
 #include <commctrl.h>
-#include <objbase.h>
 
 #include "bench/win/first_frame.h"
 #include "win/mainform.h"
@@ -13,7 +12,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR command, int show)
     SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     kymora::win::Mainform form(instance);
     form.Show(show);
     return kymora::bench::RunUntilPainted(form.Window(), form.Plot(), command);

@@ -47,7 +47,7 @@ esac
 # names on Debian 12 (Wine 8) and 13 (Wine 10).  The 32-bit Wine is an i386
 # package, which install_missing enables the architecture for.
 windows_packages() {
-    printf '%s\n' g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix \
+    printf '%s\n' g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest \
         wine wine64 wine32:i386 fonts-wine nsis zip python3 xvfb xauth
 }
 

@@ -41,7 +41,8 @@ build_in "$second" 077
 
 cat "$first/out/SHA256SUMS"
 artefacts=$(awk '{ print $2 }' "$first/out/SHA256SUMS")
-[ "$(wc -l <<<"$artefacts")" -eq 2 ] || fail "expected a package and a tarball, SHA256SUMS lists: $artefacts"
+[ "$(wc -l <<<"$artefacts")" -eq 4 ] \
+    || fail "expected a package, a tarball, the Windows zip and installer; SHA256SUMS lists: $artefacts"
 (cd "$first/out" && sha256sum --quiet -c SHA256SUMS) || fail "the first build's SHA256SUMS does not match its files"
 
 differ=0

@@ -193,7 +193,9 @@ bool Mainform::OnCreate(HWND hwnd)
     const auto child = [&](const form_commands::Control& stop, const wchar_t* cls, const wchar_t* text, DWORD style,
                            DWORD exStyle, int id, HFONT font) {
         const RECT at = PlaceOf(stop);
-        HWND control = CreateWindowExW(exStyle, cls, text, WS_CHILD | style, at.left, at.top, at.right - at.left,
+        // Each control a group of its own: the arrow keys do not move the
+        // focus, only Tab does.
+        HWND control = CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_GROUP | style, at.left, at.top, at.right - at.left,
                                        at.bottom - at.top, hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                        instance_, nullptr);
         if (font != nullptr) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);

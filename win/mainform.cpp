@@ -451,13 +451,22 @@ void Mainform::OpenHelp()
     static const auto shellExecute = [] {
         const HMODULE shell = LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
         return shell == nullptr ? nullptr
-                                : reinterpret_cast<decltype(&ShellExecuteW)>(
-                                      reinterpret_cast<void*>(GetProcAddress(shell, "ShellExecuteW")));
+                                : reinterpret_cast<decltype(&ShellExecuteExW)>(
+                                      reinterpret_cast<void*>(GetProcAddress(shell, "ShellExecuteExW")));
     }();
     if (shellExecute == nullptr) return;
     EnsureCom();  // the shell's file associations need it
     const std::wstring path = HelpPath();
-    shellExecute(hwnd_, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    // The browser's own window says what it has to say; the shell shows no
+    // message box of its own over the game.
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SEE_MASK_FLAG_NO_UI;
+    info.hwnd = hwnd_;
+    info.lpVerb = L"open";
+    info.lpFile = path.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    shellExecute(&info);
 }
 
 void Mainform::ShowAbout() { ShowAboutBox(instance_, hwnd_); }

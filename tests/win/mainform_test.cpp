@@ -404,6 +404,34 @@ TEST(MainformTest, HelpOpensTheHelpDocumentAndReturnsAtOnce)
     ExpectShows(*form);
 }
 
+BOOL CALLBACK CountShown(HWND hwnd, LPARAM count)
+{
+    if (IsWindowVisible(hwnd)) ++*reinterpret_cast<int*>(count);
+    return TRUE;
+}
+
+// Without its help document the command shows no message of its own and
+// leaves the game as it was.
+TEST(MainformTest, HelpWithoutItsDocumentLeavesTheGameAsItWas)
+{
+    auto form = ShownForm();
+    const std::wstring path = form->HelpPath();
+    const std::wstring aside = path + L".aside";
+    ASSERT_TRUE(MoveFileW(path.c_str(), aside.c_str()));
+    SendMessageW(form->UpButton(0), BM_CLICK, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !form->Flow().Form().timerEnabled; }));  // the one tick is past
+    const FormState before = form->Flow().Form();
+    Choose(*form, Caption("StartHelpMenu"));
+    testing::Pump();
+    int shown = 0;
+    EnumThreadWindows(GetCurrentThreadId(), CountShown, reinterpret_cast<LPARAM>(&shown));
+    MoveFileW(aside.c_str(), path.c_str());
+    EXPECT_EQ(shown, 1);  // the game's window alone
+    EXPECT_TRUE(IsWindowEnabled(form->Window()));
+    EXPECT_EQ(form->Flow().Form(), before);
+    ExpectShows(*form);
+}
+
 TEST(MainformTest, ControlsAreNamedThroughMsaa)
 {
     auto form = ShownForm();

@@ -407,10 +407,10 @@ test("Chromium's accessibility tree names every control as the desktop does", { 
       }
       await page.keyboard.press('Escape');
     }
-    // The plot: an image named for what it shows, its trace in words.
+    // The plot: a control of its own, named for what it shows, its trace in words.
     const plot = await axNode(cdp, 'plot');
     const description = await page.evaluate(() => window.kymoraTest.game.description());
-    assert.equal(plot.role, 'image');
+    assert.equal(plot.role, 'application');
     assert.ok([plot.name, plot.description].includes(description), `the plot says "${description}": ${JSON.stringify(plot)}`);
     assert.ok([plot.name, plot.description, plot.props.roledescription].some((s) => s?.includes(t.plotName)),
       `the plot is called "${t.plotName}": ${JSON.stringify(plot)}`);

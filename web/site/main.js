@@ -148,15 +148,20 @@ function buildForm(M, game) {
   }
 
   // A setting box is a value control to assistive technology: its value is
-  // the wave's period, in the core's number text.
+  // the wave's period, the number the game reads from the box, and its text
+  // what the box holds.  It claims no range: a typed period may lie outside
+  // the arrows' 0 to 15, and one beyond a number has no value at all.
   let settings = null;
   function showValue(box, i) {
     settings ??= game.state().periodSetting;
-    const now = String(settings[i]);
+    const value = settings[i];
+    const now = Number.isFinite(value) ? String(value) : null;
     if (box.getAttribute("aria-valuenow") !== now) {
-      box.setAttribute("aria-valuenow", now);
-      box.setAttribute("aria-valuetext", M.formatNumber(settings[i]).trim());
+      if (now === null) box.removeAttribute("aria-valuenow");
+      else box.setAttribute("aria-valuenow", now);
     }
+    const text = box.value.trim() || M.formatNumber(value).trim();
+    if (box.getAttribute("aria-valuetext") !== text) box.setAttribute("aria-valuetext", text);
   }
 
   function render() {

@@ -323,6 +323,12 @@ function buildForm(M, game) {
   byId("starting").hidden = true;
   document.dispatchEvent(new Event("kymora-started"));
   render();
+  // The focus starts on the plot, as in the desktop window, so that the
+  // first Tab reaches the first box; unless the player has already put it
+  // somewhere while the game was starting.
+  if (document.activeElement === null || document.activeElement === document.body) {
+    plotCanvas.focus({ preventScroll: true });
+  }
   // The plot draws the game's trace from now on, the first one at once.
   const paint = (width, height, ratio) => {
     const pixels = game.paintPlot(width, height, ratio);

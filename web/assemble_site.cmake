@@ -1,7 +1,7 @@
 # Puts the site together in SITE_DIR: index.html made by BUNDLER (run with
 # NODE) from the page's sources in SOURCE_DIR and the core's module in
-# MODULE_DIR, the other files of SOURCE_DIR, HELP as help.html and ICON as
-# kymora.svg.  The page's stylesheet and scripts are in index.html and not
+# MODULE_DIR, the other files of SOURCE_DIR, HELP as help.html, ICON as
+# kymora.svg and the core's kymora.wasm.  The page's stylesheet and scripts are in index.html and not
 # put beside it; help.css, the help document's, is.  In sw.js,
 # @KYMORA_SITE_VERSION@ becomes VERSION and a hash
 # over every other file of the site, so that any change to the site changes
@@ -44,6 +44,7 @@ string(REPLACE "</body>" "</main>\n</body>" help "${help}")
 string(REPLACE "<th></th>" "<td></td>" help "${help}")
 file(WRITE "${SITE_DIR}/help.html" "${help}")
 file(COPY_FILE "${ICON}" "${SITE_DIR}/kymora.svg")
+file(COPY_FILE "${MODULE_DIR}/kymora.wasm" "${SITE_DIR}/kymora.wasm")
 
 file(GLOB_RECURSE site_files RELATIVE "${SITE_DIR}" "${SITE_DIR}/*")
 list(SORT site_files)

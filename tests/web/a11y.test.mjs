@@ -491,10 +491,17 @@ test('the focus is always visible', async (t) => {
     }, WAIT, from).catch(() => {});
     return ring();
   };
-  // From the top of the page through every control Tab reaches.
-  await page.evaluate(() => document.activeElement?.blur());
-  const seen = [];
-  let from = '';
+  // The focus starts on the plot, as in the desktop window; Shift+Tab
+  // takes it to the menu bar, the first control of the page, and from
+  // there Tab goes through every control it reaches.
+  assert.equal(await page.evaluate(() => document.activeElement?.id), 'plot', 'the focus starts on the plot');
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('Tab');
+  await page.keyboard.up('Shift');
+  const top = await ringAfter('plot');
+  assert.deepEqual(top, { id: 'GAmeMenu', shown: true }, 'Shift+Tab from the plot reaches the menu bar');
+  const seen = [top.id];
+  let from = top.id;
   for (let k = 0; k < 30; ++k) {
     await page.keyboard.press('Tab');
     const f = await ringAfter(from);

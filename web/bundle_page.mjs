@@ -1,8 +1,8 @@
-// Makes the site's index.html a page that needs nothing else to start the
-// game: its stylesheet goes into a <style> element, and its module script,
-// with every module it imports and the core's WebAssembly code, into one
-// inline module script, minified with terser.  A first visit then waits for
-// no further request before the game starts.
+// Makes the site's index.html a page that needs only the core's WebAssembly
+// code (kymora.wasm, beside it) to start the game: its stylesheet goes into
+// a <style> element, and its module script, with every module it imports,
+// into one inline module script, minified with terser.  A first visit then
+// makes one further request, for the core, before the game starts.
 //
 // The form comes from the core's contract: each {{…}} mark in the page is
 // filled in with what the built module says (the same module the page
@@ -31,8 +31,10 @@
 // The page itself gives nothing of the game to its window.
 //
 // Imports are looked up among the page's sources, then in the core's folder
-// (kymora.js, which starts the core), then beside the test hook.  "./kymora-code.js" is made here: it
-// exports `coreCode`, kymora.wasm in base64.
+// (kymora.js, which starts the core), then beside the test hook.  The core's
+// WebAssembly code is not in the page: the site carries kymora.wasm beside
+// it, which the page asks for at once (a preload in its head) and the
+// browser compiles as it comes.
 //
 // Each module becomes a function scope of its own whose exports the modules
 // after it read, in the order the imports need.  Only the plain forms this
@@ -74,13 +76,7 @@ const minify = (() => {
   }
 })();
 
-const CORE_CODE = 'kymora-code.js';
-
 function moduleSource(name) {
-  if (name === CORE_CODE) {
-    const wasm = readFileSync(join(coreDir, 'kymora.wasm'));
-    return `export const coreCode = "${wasm.toString('base64')}";\n`;
-  }
   for (const dir of moduleDirs) {
     const path = join(dir, name);
     if (existsSync(path)) return readFileSync(path, 'utf8');
@@ -195,7 +191,7 @@ function controls() {
     const [, kind, n] = /^(plot|period|up|down)(\d*)$/.exec(id);
     const i = Number(n);
     if (kind === 'plot') {
-      return `<div class="plot-box"><canvas id="plot" role="img" aria-roledescription="${escapeHtml(texts.plotName)}" ` +
+      return `<div class="plot-box"><canvas id="plot" role="application" aria-roledescription="${escapeHtml(texts.plotName)}" ` +
         `tabindex="0" width="${layout.plotWidth}" height="${layout.plotHeight}"></canvas></div>`;
     }
     if (kind === 'period') {

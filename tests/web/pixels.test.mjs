@@ -4,7 +4,7 @@
 // it, and a solved game's trace flat on the centre row.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { writeFileSync } from 'node:fs';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import { cannot, openGame, settled, setUp, siteLayout, snapshot, WAIT } from './harness.mjs';
 import { decodePng } from './png.mjs';
 
@@ -48,7 +48,10 @@ async function shoot(page, ratio, label) {
   clip.width = Math.ceil((box.x + box.width + 6 - clip.x) / step) * step;
   clip.height = Math.ceil((box.y + box.height + 6 - clip.y) / step) * step;
   const png = await page.screenshot({ clip, type: 'png', captureBeyondViewport: false });
-  if (process.env.KYMORA_SCREENSHOTS) writeFileSync(`${process.env.KYMORA_SCREENSHOTS}/plot-${ratio}-${label}.png`, png);
+  if (process.env.KYMORA_SCREENSHOTS) {
+    mkdirSync(process.env.KYMORA_SCREENSHOTS, { recursive: true });
+    writeFileSync(`${process.env.KYMORA_SCREENSHOTS}/plot-${ratio}-${label}.png`, png);
+  }
   const image = decodePng(png);
   assert.equal(image.width, Math.round(clip.width * ratio), 'the screenshot is in device pixels');
   // Where the inside's top-left corner lies, in device pixels of the shot.

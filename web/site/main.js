@@ -10,7 +10,6 @@
 import { Plot } from "./plot.js";
 import { MenuBar, mnemonicOf } from "./menus.js";
 import { startKymora, instantiateKymora } from "./kymora.js";
-import { coreCode } from "./kymora-code.js";
 
 const byId = (id) => document.getElementById(id);
 // How long after an announcement's live region is emptied it is given the
@@ -44,15 +43,14 @@ function showMessage(id, cause = "") {
   if (where && cause) where.textContent = cause;
 }
 
-// The core comes with the page, as base64 text.  Compiled and started at
-// once, it is ready before the page is first laid out, so that the form is
-// laid out once, with everything in it.  Returns the started core, or, in a
-// browser that will not compile or start this much code at once on a page's
-// main thread, a promise of it, set up in the background.
-function startCore() {
-  const bytes = typeof Uint8Array.fromBase64 === "function"
-    ? Uint8Array.fromBase64(coreCode)
-    : Uint8Array.from(atob(coreCode), (c) => c.charCodeAt(0));
+// The core's WebAssembly code, kymora.wasm beside the page, which the page's
+// head has already begun to fetch.  Once it has come, it is compiled and
+// started at once; or, in a browser that will not compile this much code at
+// once on a page's main thread, set up in the background.
+async function startCore() {
+  const response = await fetch(new URL("kymora.wasm", document.baseURI).href);
+  if (!response.ok) throw new Error(`kymora.wasm: HTTP ${response.status}`);
+  const bytes = new Uint8Array(await response.arrayBuffer());
   let module = bytes;
   try {
     module = new WebAssembly.Module(bytes);
@@ -84,13 +82,7 @@ function start() {
     session.game = game;
     buildForm(M, game);
   };
-  try {
-    const core = startCore();
-    if (core instanceof Promise) core.then(begin).catch(failed);
-    else begin(core);
-  } catch (error) {
-    failed(error);
-  }
+  startCore().then(begin).catch(failed);
 }
 
 function buildForm(M, game) {

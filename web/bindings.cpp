@@ -231,14 +231,6 @@ public:
         }
         return {reinterpret_cast<const std::uint8_t*>(pixels.data()), pixels.size_bytes()};
     }
-    // Where the last paint changed the one before, as x, y, width and height
-    // of each rectangle.
-    std::span<const std::int32_t> PaintChanges() const
-    {
-        static_assert(sizeof(PixelRect) == 4 * sizeof(std::int32_t) && sizeof(int) == sizeof(std::int32_t));
-        const auto rects = picture_.Changed();
-        return {reinterpret_cast<const std::int32_t*>(rects.data()), 4 * rects.size()};
-    }
     std::uint64_t Paints() const { return paints_; }
 
     // The trace the last paint showed, for the tests.
@@ -436,11 +428,6 @@ EMSCRIPTEN_KEEPALIVE const char* kymora_game_timer(WebGame* game) { return kymor
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* kymora_game_paint(WebGame* game, double width, double height, double ratio)
 {
     return kymora::Answer(game->Paint(width, height, ratio));
-}
-
-EMSCRIPTEN_KEEPALIVE const std::int32_t* kymora_game_paint_changes(const WebGame* game)
-{
-    return kymora::Answer(game->PaintChanges());
 }
 
 EMSCRIPTEN_KEEPALIVE double kymora_game_paints(const WebGame* game) { return static_cast<double>(game->Paints()); }

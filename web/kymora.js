@@ -144,13 +144,11 @@ function interfaceOf(core) {
       return this.took(x.kymora_game_timer(this.game));
     }
 
-    // The plot's picture, `width` x `height` device pixels at `ratio`:
-    // its RGBA pixels, the paint's number, and the rectangles it changed.
+    // The plot's picture, `width` x `height` device pixels at `ratio`: its
+    // RGBA pixels, empty when a size is not a real one.
     paint(width, height, ratio) {
       const at = x.kymora_game_paint(this.game, width, height, ratio);
-      const pixels = core.bytes.subarray(at, at + x.kymora_result_size());
-      const changes = core.intArray(x.kymora_game_paint_changes(this.game));
-      return { pixels, paint: x.kymora_game_paints(this.game), changes };
+      return core.bytes.subarray(at, at + x.kymora_result_size());
     }
   }
 

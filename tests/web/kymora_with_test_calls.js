@@ -78,8 +78,7 @@ function withTestCalls(M) {
     plotWidth: function () { return x.kymora_test_plot_size(this.game, 0); },
     plotHeight: function () { return x.kymora_test_plot_size(this.game, 1); },
     paints: function () { return x.kymora_game_paints(this.game); },
-    paintPlot: function (width, height, ratio) { return this.paint(width, height, ratio).pixels; },
-    paintedChanges: function () { return core.intArray(x.kymora_game_paint_changes(this.game)); },
+    paintPlot: function (width, height, ratio) { return this.paint(width, height, ratio); },
     tracePoints: function () { return core.floatArray(x.kymora_test_trace(this.game)); },
     paintedPoints: function () { return core.floatArray(x.kymora_test_painted(this.game)); },
     state: function () {

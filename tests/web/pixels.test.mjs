@@ -204,10 +204,9 @@ async function solve(page) {
   await settled(page);
 }
 
-// After a run of presses, each of which puts on the canvas only where the
-// plot changed, the canvas holds exactly the picture the module paints for
-// the state, pixel for pixel.  The module's own paint is asked for last: the
-// page then puts its next paint whole, so the runs each start from one.
+// After a run of presses, the canvas holds exactly the picture the module
+// paints for the state, pixel for pixel (settled() has waited for the page
+// to draw the last state).
 async function checkCanvasShowsThePicture(page) {
   const arrows = ['#up0', '#up0', '#down1', '#up1', '#down0', '#up1'];
   for (let round = 0; round < 3; ++round) {
@@ -222,7 +221,6 @@ async function checkCanvasShowsThePicture(page) {
       const ratio = (canvas.parentElement.getBoundingClientRect().width / formWidth) * window.devicePixelRatio;
       const picture = window.kymoraTest.game.paintPlot(width, height, ratio);
       if (picture.length !== shown.length) return `${shown.length} bytes on the canvas, ${picture.length} painted`;
-      if (window.kymoraTest.game.paintedChanges().length !== 0) return 'the canvas was not of the last state';
       for (let k = 0; k < shown.length; ++k) {
         if (shown[k] !== picture[k]) {
           const at = k >> 2;

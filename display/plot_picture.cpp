@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
-#include <optional>
 
 namespace kymora {
 namespace {
@@ -59,9 +58,6 @@ public:
         clip_ = {std::max(0, left), std::max(0, top), std::min(width_, right), std::min(height_, bottom)};
     }
     void SetColor(std::uint32_t color) { color_ = color; }
-    // From now on, each segment widens `rows[x]` to every row it covers in
-    // column x.
-    void RecordRows(PlotPicture::ColumnSpan* rows) { rows_ = rows; }
     void FillClip() { Rect(clip_.left, clip_.top, clip_.right - clip_.left, clip_.bottom - clip_.top); }
 
     void Rect(int x, int y, int w, int h)
@@ -113,52 +109,24 @@ public:
         std::uint32_t* const pixels = pixels_;
         const auto width = static_cast<std::size_t>(width_);
         const std::uint32_t color = color_;
-        PlotPicture::ColumnSpan* const rows = rows_;
-        // Where the segment runs steep, the columns of its run move on
-        // only now and then; the rows of each column are widened once a
-        // run ends, by all the rows it lasted: the run of columns [runFrom,
-        // runTo) lay on rows runStart up to the row before c.
-        int runFrom = 0;
-        int runTo = 0;
-        int runStart = first;
-        const auto endRun = [&](int c) {
-            for (int v = runFrom; v < runTo; ++v) {
-                PlotPicture::ColumnSpan& span = rows[v];
-                if (runStart < span.top) span.top = runStart;
-                if (c > span.bottom) span.bottom = c;
-            }
-        };
-        const bool steepRows = !flat && rows != nullptr;
         for (int c = first; c < end; ++c) {
             const double centre = c + 0.5;
             const double u = centre < uMin ? uMin : centre > uMax ? uMax : centre;
             const int at = static_cast<int>(std::floor(v0 + (u - u0) * slope - half + 0.5));
             const int from = at > vLo ? at : vLo;
             const int to = at + thickness < vHi ? at + thickness : vHi;
-            if (steepRows && (from != runFrom || to != runTo)) {
-                endRun(c);
-                runFrom = from;
-                runTo = to;
-                runStart = c;
-            }
             if (from >= to) continue;
             const auto k = static_cast<std::size_t>(c);
             if (flat) {
                 // A run down column c.
                 std::uint32_t* p = pixels + static_cast<std::size_t>(from) * width + k;
                 for (int v = from; v < to; ++v, p += width) *p = color;
-                if (rows != nullptr) {
-                    PlotPicture::ColumnSpan& span = rows[k];
-                    if (from < span.top) span.top = from;
-                    if (to > span.bottom) span.bottom = to;
-                }
             } else {
                 // A run along row c.
                 std::uint32_t* const row = pixels + k * width;
                 for (int v = from; v < to; ++v) row[v] = color;
             }
         }
-        if (steepRows) endRun(end);
     }
 
 private:
@@ -176,7 +144,6 @@ private:
     int height_;
     Clip clip_{};
     std::uint32_t color_ = 0;
-    PlotPicture::ColumnSpan* rows_ = nullptr;
 };
 
 // Form pixels mapped to device pixels: `ratio` device pixels to the pixel,
@@ -352,69 +319,6 @@ void PaintTrace(Surface& surface, double ratio, const Layout& layout, TracePoint
     }
 }
 
-// A column the trace does not cover, in a picture `height` rows high.
-constexpr PlotPicture::ColumnSpan NoRows(int height) { return {height, 0}; }
-
-// What the page pays for one more rectangle copied to its canvas, in
-// pixels copied: rectangles are merged as long as the pixels they add that
-// changed in neither trace come to less than this.
-constexpr long kRectangleCost = 4096;
-
-// Rectangles that hold every row of `rows` (each column's span, the union
-// of the old trace's and the new one's), column by column from the left:
-// a column joins the rectangle before it while the pixels the rectangle
-// holds in vain stay under kRectangleCost.  Returns how many of `out` it
-// filled, or nothing when more than out.size() rectangles or more than
-// half the picture would be needed: then the whole picture is the cheaper
-// copy.
-std::optional<std::size_t> CoverRows(std::span<const PlotPicture::ColumnSpan> rows, int height,
-                                     std::span<PixelRect> out)
-{
-    std::size_t count = 0;
-    const long total = static_cast<long>(rows.size()) * height;
-    long covered = 0;   // pixels of the finished rectangles
-    bool open = false;  // a rectangle is being grown
-    int x0 = 0;
-    int x1 = 0;
-    int top = 0;
-    int bottom = 0;
-    long used = 0;  // pixels of the open rectangle that some trace covers
-    const auto close = [&] {
-        if (count < out.size()) out[count] = {x0, top, x1 - x0, bottom - top};
-        ++count;
-        covered += static_cast<long>(x1 - x0) * (bottom - top);
-    };
-    for (std::size_t k = 0; k < rows.size(); ++k) {
-        const PlotPicture::ColumnSpan span = rows[k];
-        if (span.top >= span.bottom) continue;
-        const int x = static_cast<int>(k);
-        const long own = span.bottom - span.top;
-        if (open) {
-            const int t = std::min(top, span.top);
-            const int b = std::max(bottom, span.bottom);
-            const long area = static_cast<long>(x + 1 - x0) * (b - t);
-            if (area - (used + own) < kRectangleCost) {
-                x1 = x + 1;
-                top = t;
-                bottom = b;
-                used += own;
-                continue;
-            }
-            close();
-            if (count >= out.size() || 2 * covered > total) return std::nullopt;
-        }
-        open = true;
-        x0 = x;
-        x1 = x + 1;
-        top = span.top;
-        bottom = span.bottom;
-        used = own;
-    }
-    if (open) close();
-    if (count > out.size() || 2 * covered > total) return std::nullopt;
-    return count;
-}
-
 // Whether `v` pixels is a side the picture paints.
 bool Side(int v) { return v > 0 && v <= kMaxPictureSide; }
 
@@ -454,114 +358,18 @@ std::span<const std::uint32_t> PlotPicture::Paint(int width, int height, double 
         ratio <= 0.0 || ratio > kMaxPictureSide) {
         return {};
     }
-    const Layout layout{plotWidth, plotHeight, order_};
     const auto size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    const auto columns = static_cast<std::size_t>(width);
-    const PixelRect whole{0, 0, width, height};
-    if (width != width_ || height != height_ || ratio != ratio_ || plotWidth != plotWidth_ ||
-        plotHeight != plotHeight_) {
-        // A new screen.  Every pixel is painted, so the buffer is not
-        // cleared first.
-        background_.reset();
-        traceRows_.reset();
-        lastRows_.reset();
+    if (size != size_) {
+        // Every pixel is painted, so the buffer is not cleared first.
         pixels_.reset(new (std::nothrow) std::uint32_t[size]);
-        traceRows_.reset(new (std::nothrow) ColumnSpan[columns]);
-        lastRows_.reset(new (std::nothrow) ColumnSpan[columns]);
-        if (!pixels_ || !traceRows_ || !lastRows_) {
-            // More than the memory holds: nothing painted, nothing kept.
-            pixels_.reset();
-            traceRows_.reset();
-            lastRows_.reset();
-            width_ = 0;
-            height_ = 0;
-            ratio_ = 0.0;
-            plotWidth_ = 0;
-            plotHeight_ = 0;
-            changedCount_ = 0;
-            return {};
-        }
-        lastTraceCount_ = 0;
-        width_ = width;
-        height_ = height;
-        ratio_ = ratio;
-        plotWidth_ = plotWidth;
-        plotHeight_ = plotHeight;
-    } else if (!background_) {
-        // The background is kept from a screen's second paint on: the first
-        // paint, which the player waits for, touches half as much new
-        // memory.
-        background_.reset(new (std::nothrow) std::uint32_t[size]);
-        if (background_) {
-            Surface surface(background_.get(), width, height);
-            PaintBackground(surface, ratio, layout);
-        }
+        size_ = pixels_ ? size : 0;
+        // More than the memory holds: nothing painted.
+        if (!pixels_) return {};
     }
-    // The same trace again changes nothing (compared bit for bit, so that
-    // a point without a place matches itself).
-    const bool same = lastTraceCount_ != 0 && lastTraceCount_ == points.size() + 1 &&
-                      std::memcmp(&lastTrace_[0], &start, sizeof start) == 0 &&
-                      (points.empty() || std::memcmp(&lastTrace_[1], points.data(), points.size_bytes()) == 0);
-    if (same) {
-        changedCount_ = 0;
-        return {pixels_.get(), size};
-    }
-    // A trace longer than any the game computes is painted each time.
-    lastTraceCount_ = 0;
-    if (points.size() < lastTrace_.size()) {
-        lastTrace_[0] = start;
-        std::copy(points.begin(), points.end(), lastTrace_.begin() + 1);
-        lastTraceCount_ = points.size() + 1;
-    }
+    const Layout layout{plotWidth, plotHeight, order_};
     Surface surface(pixels_.get(), width, height);
-    ColumnSpan* const rows = traceRows_.get();
-    ColumnSpan* const last = lastRows_.get();
-    const bool fresh = !background_;
-    if (fresh) {
-        // The first paint of a screen, or no room for a background: every
-        // pixel painted anew.
-        PaintBackground(surface, ratio, layout);
-    } else {
-        // The background put back where the last trace lay, and only
-        // there; a trace that covered much of the picture is cheaper to
-        // take away with the whole background.
-        std::size_t lastPixels = 0;
-        for (std::size_t x = 0; x < columns; ++x) {
-            lastPixels += static_cast<std::size_t>(std::max(0, rows[x].bottom - rows[x].top));
-        }
-        if (4 * lastPixels > size) {
-            std::memcpy(pixels_.get(), background_.get(), size * sizeof(std::uint32_t));
-        } else {
-            std::uint32_t* const to = pixels_.get();
-            const std::uint32_t* const from = background_.get();
-            for (std::size_t x = 0; x < columns; ++x) {
-                const int bottom = rows[x].bottom;
-                for (int y = rows[x].top; y < bottom; ++y) {
-                    const std::size_t at = static_cast<std::size_t>(y) * columns + x;
-                    to[at] = from[at];
-                }
-            }
-        }
-        std::copy(rows, rows + columns, last);
-    }
-    std::fill(rows, rows + columns, NoRows(height));
-    surface.RecordRows(rows);
+    PaintBackground(surface, ratio, layout);
     PaintTrace(surface, ratio, layout, start, points);
-    if (fresh) {
-        changed_[0] = whole;
-        changedCount_ = 1;
-    } else {
-        // What changed lies where the old trace was or the new one is.
-        for (std::size_t x = 0; x < columns; ++x) {
-            last[x] = {std::min(last[x].top, rows[x].top), std::max(last[x].bottom, rows[x].bottom)};
-        }
-        if (const auto count = CoverRows({last, columns}, height, changed_)) {
-            changedCount_ = *count;
-        } else {
-            changed_[0] = whole;
-            changedCount_ = 1;
-        }
-    }
     return {pixels_.get(), size};
 }
 

@@ -1,6 +1,6 @@
 // The oscilloscope screen as device pixels: the window's face, the sunken
 // border, the dark green field, the grey graticule and the bright green
-// trace.  Both front-ends show exactly these pixels; neither draws a line
+// trace.  Every front-end shows exactly these pixels; none draws a line
 // of the plot itself.
 //
 // Everything is laid down in whole device pixels.  One form pixel is
@@ -16,7 +16,6 @@
 #pragma once
 
 #include <cstdint>
-#include <array>
 #include <cstddef>
 #include <memory>
 #include <span>
@@ -59,18 +58,8 @@ constexpr std::uint32_t PixelOf(PlotColor color, PixelOrder order)
                                      : 0xff000000u | (r << 16) | (g << 8) | b;
 }
 
-// A rectangle of device pixels: its top-left corner and its size.
-struct PixelRect {
-    int x, y, width, height;
-    bool operator==(const PixelRect&) const = default;
-};
-
-// The screen of one plot.  The background (face, border, field and
-// graticule) is kept for each size and ratio from their second paint on;
-// a new trace at the same size and ratio then puts the background back
-// only where the last trace lay and lays the new one over it, and the
-// paint tells which pixels it may have changed, so that a front-end
-// copies only those to the screen.
+// The screen of one plot, painted whole at each paint into pixels it keeps
+// until the next.
 class PlotPicture {
 public:
     explicit PlotPicture(PixelOrder order);
@@ -92,44 +81,13 @@ public:
     std::span<const std::uint32_t> Paint(int width, int height, double ratio, int plotWidth, int plotHeight,
                                          const PuzzleState& state);
 
-    // Where the last paint that gave pixels may have changed the pixels of
-    // the one before it: a few rectangles within the picture, which hold
-    // every pixel that differs, and nothing else needs copying.  The whole
-    // picture after a paint of a new screen (the first, or another size,
-    // ratio or plot size); none when the trace lies where it lay.
-    std::span<const PixelRect> Changed() const { return std::span(changed_).first(changedCount_); }
-
-    // At most this many rectangles are told; a paint that would need more
-    // tells the whole picture.
-    static constexpr std::size_t kMaxChangedRects = 64;
-
-    // The rows of one column of pixels that a trace covers, [top, bottom);
-    // none when top >= bottom.
-    struct ColumnSpan {
-        int top, bottom;
-    };
-
 private:
     std::span<const std::uint32_t> Paint(int width, int height, double ratio, int plotWidth, int plotHeight,
                                          TracePoint start, std::span<const TracePoint> points);
 
     PixelOrder order_;
-    std::unique_ptr<std::uint32_t[]> background_;
     std::unique_ptr<std::uint32_t[]> pixels_;
-    // Per column of the picture, the rows the trace in pixels_ covers, and
-    // those of the trace before it while a paint puts the new one down.
-    std::unique_ptr<ColumnSpan[]> traceRows_;
-    std::unique_ptr<ColumnSpan[]> lastRows_;
-    std::array<PixelRect, kMaxChangedRects> changed_{};
-    std::size_t changedCount_ = 0;
-    // The points of the trace in pixels_, its start first.
-    std::array<TracePoint, TraceSamples + 1> lastTrace_{};
-    std::size_t lastTraceCount_ = 0;
-    int width_ = 0;
-    int height_ = 0;
-    double ratio_ = 0.0;
-    int plotWidth_ = 0;
-    int plotHeight_ = 0;
+    std::size_t size_ = 0;
 };
 
 }  // namespace kymora

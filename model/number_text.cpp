@@ -1,21 +1,18 @@
 #include "model/number_text.h"
 
+#include "model/number_conversion.h"
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
-// The desktop converts with the C++ library's to_chars and from_chars.  The
-// web build's C++ library has neither for floating point; it defines
-// KYMORA_NUMBER_TEXT_C_LIBRARY and converts with the C library's snprintf,
-// strtof and strtod instead, with exactly the same results.
-#ifdef KYMORA_NUMBER_TEXT_C_LIBRARY
+// Numbers are converted with the C library's snprintf, strtof and strtod,
+// which round correctly on every build (glibc, the web build's C library,
+// mingw-w64's own stdio); the C++ library's to_chars and from_chars for
+// floating point are missing from the web build's.
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#else
-#include <charconv>
-#include <system_error>
-#endif
 
 namespace kymora {
 namespace {
@@ -61,18 +58,11 @@ long long LeadingExponent(std::string_view intDigits, std::string_view fracDigit
     return -static_cast<long long>(firstFrac) - 1 + exponent;
 }
 
-// The conversions themselves.  EveryDigit writes the shortest scientific
-// text that reads back as the float, and of several such the nearest;
-// SevenDigits writes it as printf's "%.7g" does.  ReadDecimal reads a plain
-// decimal number ("12.5e-3": digits, at most one point, an exponent without
-// "+"), correctly rounded; a number beyond the double range is out of range.
-enum class ReadResult { Ok, OutOfRange, Invalid };
 
-#ifdef KYMORA_NUMBER_TEXT_C_LIBRARY
-
-// The C library writes and reads the locale's decimal point.  The web build
-// has only the "C" locale, whose point is "."; the two below keep the
-// conversions right under any other locale as well.
+// The C library writes and reads the locale's decimal point: "." in the
+// "C" locale, the only one the web build has, but "," under a German one
+// that a desktop toolkit may have set.  The two below keep the conversions
+// right under any locale.
 std::string LocalePoint()
 {
     const char* point = std::localeconv()->decimal_point;
@@ -125,6 +115,10 @@ std::string Scientific(std::uint64_t mantissa, int exponent)
 
 float ReadFloat(const std::string& scientific) { return std::strtof(ForReading(scientific).c_str(), nullptr); }
 
+}  // namespace
+
+namespace number_conversion {
+
 // For each length, the correctly rounded text is the nearest decimal of that
 // length; the first length at which it reads back is the shortest.  When it
 // does not read back, the one decimal of that length on the other side of
@@ -162,8 +156,8 @@ std::string SevenDigits(float magnitude)
     return Written(buffer, length, sizeof buffer);
 }
 
-// strtod rounds correctly, as from_chars does, and gives an infinity or zero
-// where from_chars finds the number out of range.
+// strtod rounds correctly, and gives an infinity or zero where the number
+// is out of the double range.
 ReadResult ReadDecimal(const std::string& number, double& value)
 {
     const double read = std::strtod(ForReading(number).c_str(), nullptr);
@@ -173,35 +167,13 @@ ReadResult ReadDecimal(const std::string& number, double& value)
     return ReadResult::Ok;
 }
 
-#else
 
-std::string Written(const char* buffer, std::to_chars_result result)
-{
-    return result.ec == std::errc{} ? std::string(buffer, static_cast<std::size_t>(result.ptr - buffer)) : std::string();
-}
+}  // namespace number_conversion
 
-std::string EveryDigit(float magnitude)
-{
-    char buffer[48];
-    return Written(buffer, std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific));
-}
-
-std::string SevenDigits(float magnitude)
-{
-    char buffer[48];
-    return Written(buffer, std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::general, 7));
-}
-
-ReadResult ReadDecimal(const std::string& number, double& value)
-{
-    const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (result.ec == std::errc::result_out_of_range) return ReadResult::OutOfRange;
-    return result.ec == std::errc{} ? ReadResult::Ok : ReadResult::Invalid;
-}
-
-#endif
-
-}  // namespace
+using number_conversion::EveryDigit;
+using number_conversion::ReadDecimal;
+using number_conversion::ReadResult;
+using number_conversion::SevenDigits;
 
 std::string FormatNumber(float v)
 {
@@ -292,8 +264,6 @@ double ParseNumber(std::string_view text)
         }
         if (exponentNegative) exponent = -exponent;
         value = LeadingExponent(intDigits, fracDigits, exponent) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-    } else if (read == ReadResult::Invalid) {
-        value = 0.0;
     }
     return negative ? -value : value;
 }

@@ -1,7 +1,8 @@
 # Puts the site together in SITE_DIR: index.html made by BUNDLER (run with
 # NODE) from the page's sources in SOURCE_DIR and the core's module in
-# MODULE_DIR, the other files of SOURCE_DIR, HELP as help.html and ICON as
-# kymora.svg.  The page's stylesheet and scripts are in index.html and not
+# MODULE_DIR, the other files of SOURCE_DIR, HELP as help.html (made by
+# HELP_PAGE), ICON as
+# kymora.svg and the core's kymora.wasm.  The page's stylesheet and scripts are in index.html and not
 # put beside it; help.css, the help document's, is.  In sw.js,
 # @KYMORA_SITE_VERSION@ becomes VERSION and a hash
 # over every other file of the site, so that any change to the site changes
@@ -27,23 +28,14 @@ foreach(file IN LISTS sources)
     cmake_path(GET file PARENT_PATH folder)
     file(COPY "${SOURCE_DIR}/${file}" DESTINATION "${SITE_DIR}/${folder}")
 endforeach()
-# The help document is the desktop's, made a page that reads well on any
-# screen: its language, a viewport, the site's stylesheet for it, its text
-# in one main landmark, and its table's empty corner a plain cell.
-file(READ "${HELP}" help)
-foreach(part IN ITEMS "<html>" "<head>" "<body>" "</body>" "<th></th>")
-    string(FIND "${help}" "${part}" found)
-    if(found EQUAL -1)
-        message(FATAL_ERROR "The help document has no ${part}, where the page's own parts go")
-    endif()
-endforeach()
-string(REPLACE "<html>" "<html lang=\"en\">" help "${help}")
-string(REPLACE "<head>" "<head>\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<link rel=\"stylesheet\" href=\"help.css\">" help "${help}")
-string(REPLACE "<body>" "<body>\n<main>" help "${help}")
-string(REPLACE "</body>" "</main>\n</body>" help "${help}")
-string(REPLACE "<th></th>" "<td></td>" help "${help}")
-file(WRITE "${SITE_DIR}/help.html" "${help}")
+# The help document is the desktop's, made a page for the page's player
+# (help_page.mjs, run with NODE).
+execute_process(COMMAND "${NODE}" "${HELP_PAGE}" "${HELP}" "${SITE_DIR}/help.html" RESULT_VARIABLE made)
+if(NOT made EQUAL 0)
+    message(FATAL_ERROR "Could not make the site's help.html (${made})")
+endif()
 file(COPY_FILE "${ICON}" "${SITE_DIR}/kymora.svg")
+file(COPY_FILE "${MODULE_DIR}/kymora.wasm" "${SITE_DIR}/kymora.wasm")
 
 file(GLOB_RECURSE site_files RELATIVE "${SITE_DIR}" "${SITE_DIR}/*")
 list(SORT site_files)

@@ -1,35 +1,28 @@
-// Makes the site's index.html a page that needs nothing else to start the
-// game: its stylesheet goes into a <style> element, and its module script,
-// with every module it imports and the core's WebAssembly code, into one
-// inline module script, minified with terser.  A first visit then waits for
-// no further request before the game starts.
+// Makes the site's index.html a page that needs only the core's WebAssembly
+// code (kymora.wasm, beside it) to start the game: its stylesheet goes into
+// a <style> element, and its module script, with every module it imports,
+// into one inline module script, minified with terser.  A first visit then
+// makes one further request, for the core, before the game starts.
 //
-// The form's words come from the core: each {{…}} mark in the page is
+// The form comes from the core's contract: each {{…}} mark in the page is
 // filled in with what the built module says (the same module the page
 // carries), so the form is laid out with its words from the start:
-//   {{text:key}}        formText(key)          {{periodName:i}}  periodName(i)
-//   {{caption:id}}      formText(id) as a caption, its mnemonic letter marked
-//   {{keys:id}}         the aria-keyshortcuts attribute of that caption
-//   {{upName:i}}, {{downName:i}}, {{aboutTitle}}, {{aboutLines}} (one <p> each)
+//   {{text:key}}        the form's text `key` ("title", "plotName")
+//   {{periodName:i}}, {{upName:i}}, {{downName:i}}   the controls' names
+//   {{aboutTitle}}, {{aboutLines}} (one <p> each)
 //   {{layout:name}}     the number `name` of the form's layout, in form pixels
-// A mark the module has no words for stops the build.
+//   {{menubar}}         the menus and their items, from the command table,
+//                       each caption with its mnemonic letter marked
+//   {{controls}}        the plot, the boxes and the arrows, in the order the
+//                       Tab key takes them
+// A mark the module has no words for stops the build.  The menus and the
+// controls are written as a new game first shows them, so that the page
+// the browser first lays out is already the form the player sees (the
+// page's script then finds nothing to change).
 //
 // The form's layout goes into the stylesheet too, as custom properties on
 // :root, each named after its number (clientWidth becomes --client-width),
-// in form pixels without a unit.  The page must hold a control for each box
-// and arrow the core has, and every menu item's data-command must name
-// a command the core has, and every command the core has must have its
-// item, or the build stops: the page cannot offer a command the game does
-// not know, nor lose one.
-//
-// The form as a new game first shows it comes from the core too, so that
-// the page the browser first lays out is already the form the player sees
-// (the page's script then finds nothing to change):
-//   {{box:i}}           box i's start: value="…" while shown, else hidden;
-//                       and disabled where the box is not enabled
-//   {{arrows:i}}        hidden where wave i's arrows are not shown
-//   {{menu:item}}       aria-disabled="true|false" of that menu item
-//   {{checked:item}}    aria-checked="true|false" of that menu item
+// in form pixels without a unit.
 //
 //   node bundle_page.mjs [--test-hook <module>] <page sources> <core module folder> <output index.html>
 //
@@ -38,8 +31,10 @@
 // The page itself gives nothing of the game to its window.
 //
 // Imports are looked up among the page's sources, then in the core's folder
-// (kymora.js, which starts the core), then beside the test hook.  "./kymora-code.js" is made here: it
-// exports `coreCode`, kymora.wasm in base64.
+// (kymora.js, which starts the core), then beside the test hook.  The core's
+// WebAssembly code is not in the page: the site carries kymora.wasm beside
+// it, which the page asks for at once (a preload in its head) and the
+// browser compiles as it comes.
 //
 // Each module becomes a function scope of its own whose exports the modules
 // after it read, in the order the imports need.  Only the plain forms this
@@ -81,13 +76,7 @@ const minify = (() => {
   }
 })();
 
-const CORE_CODE = 'kymora-code.js';
-
 function moduleSource(name) {
-  if (name === CORE_CODE) {
-    const wasm = readFileSync(join(coreDir, 'kymora.wasm'));
-    return `export const coreCode = "${wasm.toString('base64')}";\n`;
-  }
   for (const dir of moduleDirs) {
     const path = join(dir, name);
     if (existsSync(path)) return readFileSync(path, 'utf8');
@@ -154,55 +143,93 @@ const menusSource = readFileSync(resolve(sourceDir, 'menus.js')).toString('base6
 const { splitCaption } = await import(`data:text/javascript;base64,${menusSource}`);
 
 const escapeHtml = (text) => text.replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
-const caption = (id) => {
-  const { before, letter, after } = splitCaption(core.formText(id));
+const captionOf = (name) => contract.menus.find((m) => m.name === name)?.caption ??
+  contract.items.find((item) => item.name === name)?.caption ?? '';
+const caption = (text) => {
+  const { before, letter, after } = splitCaption(text);
   const mark = letter ? `<span class="mnemonic">${escapeHtml(letter)}</span>` : '';
   return { html: escapeHtml(before) + mark + escapeHtml(after), letter };
 };
-const WORDS = {
-  text: (key) => escapeHtml(core.formText(key)),
-  caption: (id) => caption(id).html,
-  keys: (id) => {
-    const { letter } = caption(id);
-    return letter ? `aria-keyshortcuts="Alt+${escapeHtml(letter.toUpperCase())}"` : '';
-  },
-  periodName: (i) => escapeHtml(core.periodName(Number(i))),
-  upName: (i) => escapeHtml(core.upName(Number(i))),
-  downName: (i) => escapeHtml(core.downName(Number(i))),
-  aboutTitle: () => escapeHtml(core.aboutLines()[0]),
-  aboutLines: () => core.aboutLines().slice(1).map((line) => `<p>${escapeHtml(line)}</p>`).join(''),
-  layout: (name) => (Object.hasOwn(contract.layout, name) ? String(contract.layout[name]) : ''),
+const named = (list, i) => {
+  const name = list[Number(i)];
+  if (name === undefined || !/^\d+$/.test(i)) fail(`index.html: no control ${i}`);
+  return escapeHtml(name);
 };
 
 // --- The form at the start ----------------------------------------------------------
 const start = new core.WebGame();
-start.load(NaN, NaN);
-// A box or a wave's arrows the core has a name for, so no count is kept here.
-const index = (argument, named) => {
-  const i = Number(argument);
-  if (!named(i)) fail(`index.html: no control ${argument}`);
-  return i;
-};
-const menuItem = (argument) => {
-  if (!Object.hasOwn(contract.menuItems, argument)) fail(`index.html: no menu item ${argument}`);
-  return argument;
-};
-const START = {
-  box: (argument) => {
-    const i = index(argument, (n) => core.periodName(n));
-    const shown = start.boxVisible(i) ? `value="${escapeHtml(start.boxText(i))}"` : 'hidden';
-    return start.boxEnabled(i) ? shown : `${shown} disabled`;
-  },
-  arrows: (argument) => (start.arrowsVisible(index(argument, (n) => core.upName(n))) ? '' : 'hidden'),
-  menu: (argument) => `aria-disabled="${!start.menuEnabled(menuItem(argument))}"`,
-  checked: (argument) => `aria-checked="${start.menuChecked(menuItem(argument))}"`,
+const shown = start.load(NaN, NaN);
+
+// The menu bar, from the core's command table: a title for each menu, the
+// first one the menu bar's tab stop, and the menu it opens with its items.
+function menuBar() {
+  return contract.menus.map((menu, m) => {
+    const title = caption(menu.caption);
+    const keys = title.letter ? ` aria-keyshortcuts="Alt+${escapeHtml(title.letter.toUpperCase())}"` : '';
+    const items = contract.items.map((item, k) => ({ item, state: shown.items[k] }))
+      .filter(({ item }) => item.menu === m)
+      .map(({ item, state }) => {
+        if (item.separator) return `      <div role="separator" id="${escapeHtml(item.name)}"></div>\n`;
+        const role = item.checkable ? 'menuitemcheckbox' : 'menuitem';
+        const checked = item.checkable ? ` aria-checked="${state.checked}"` : '';
+        return `      <button type="button" role="${role}" id="${escapeHtml(item.name)}" tabindex="-1" ` +
+          `aria-disabled="${!state.enabled}"${checked}>${caption(item.caption).html}</button>\n`;
+      });
+    const id = escapeHtml(menu.name);
+    return `  <div class="menu-slot">\n` +
+      `    <button type="button" role="menuitem" id="${id}" aria-haspopup="true" aria-expanded="false" ` +
+      `aria-controls="${id}-items" tabindex="${m === 0 ? 0 : -1}"${keys}>${title.html}</button>\n` +
+      `    <div role="menu" id="${id}-items" aria-labelledby="${id}" hidden>\n${items.join('')}    </div>\n  </div>\n`;
+  }).join('');
+}
+
+// The form's controls in the order the Tab key takes them, each placed on
+// the form by its column, as a new game first shows them.
+function controls() {
+  const { layout, texts, names } = contract;
+  const control = (id) => {
+    const [, kind, n] = /^(plot|period|up|down)(\d*)$/.exec(id);
+    const i = Number(n);
+    if (kind === 'plot') {
+      return `<div class="plot-box"><canvas id="plot" role="application" aria-roledescription="${escapeHtml(texts.plotName)}" ` +
+        `tabindex="0" width="${layout.plotWidth}" height="${layout.plotHeight}"></canvas></div>`;
+    }
+    if (kind === 'period') {
+      const box = shown.period[i];
+      const state = `${box.visible ? `value="${escapeHtml(box.text)}"` : 'hidden'}${box.enabled ? '' : ' disabled'}`;
+      const label = `aria-label="${escapeHtml(names.period[i])}"`;
+      if (i >= contract.firstSolutionBox) {
+        return `<input id="${id}" ${label} class="box solution col${i - contract.firstSolutionBox}" type="text" ` +
+          `autocomplete="off" spellcheck="false" ${state}>`;
+      }
+      const value = box.value === null ? '' : ` aria-valuenow="${box.value}"`;
+      const text = box.text.trim() ? ` aria-valuetext="${escapeHtml(box.text.trim())}"` : '';
+      return `<input id="${id}" ${label} role="spinbutton"${value}${text} class="box setting col${i}" type="text" ` +
+        `inputmode="numeric" autocomplete="off" autocapitalize="off" spellcheck="false" ${state}>`;
+    }
+    const up = kind === 'up';
+    return `<button type="button" id="${id}" class="arrow ${kind} col${i}" aria-label="${escapeHtml((up ? names.up : names.down)[i])}"` +
+      `${shown.arrows[i] ? '' : ' hidden'}>${escapeHtml(up ? texts.upCaption : texts.downCaption)}</button>`;
+  };
+  return contract.tabOrder.map((id) => `    ${control(id)}\n`).join('');
+}
+
+const WORDS = {
+  text: (key) => (Object.hasOwn(contract.texts, key) ? escapeHtml(contract.texts[key]) : ''),
+  periodName: (i) => named(contract.names.period, i),
+  upName: (i) => named(contract.names.up, i),
+  downName: (i) => named(contract.names.down, i),
+  aboutTitle: () => escapeHtml(contract.about.title),
+  aboutLines: () => contract.about.lines.map((line) => `<p>${escapeHtml(line)}</p>`).join(''),
+  layout: (name) => (Object.hasOwn(contract.layout, name) ? String(contract.layout[name]) : ''),
+  menubar: () => menuBar(),
+  controls: () => controls(),
 };
 
 function fillWords(html) {
   return html.replace(/\{\{(\w+)(?::([\w.-]+))?\}\}/g, (mark, kind, argument) => {
-    if (Object.hasOwn(START, kind)) return START[kind](argument);
     const words = Object.hasOwn(WORDS, kind) ? WORDS[kind](argument) : '';
-    if (!words && kind !== 'keys') fail(`index.html: no words for ${mark}`);
+    if (!words) fail(`index.html: no words for ${mark}`);
     return words;
   });
 }
@@ -210,23 +237,6 @@ function fillWords(html) {
 const page = fillWords(readFileSync(join(sourceDir, 'index.html'), 'utf8'));
 if (page.includes('{{')) fail('index.html: a mark is left that is not {{kind}} or {{kind:argument}}');
 
-// --- The controls and the menu commands -------------------------------------------
-// A setting box for each of the core's boxes and a pair of arrows for each
-// of its waves, as the page's script looks them up.
-const controls = [
-  ...Array.from({ length: contract.boxes }, (_, i) => `period${i}`),
-  ...Array.from({ length: contract.waves }, (_, i) => [`up${i}`, `down${i}`]).flat(),
-];
-for (const id of controls) {
-  if (!page.includes(` id="${id}"`)) fail(`index.html: no control ${id}, which the core has`);
-}
-const named = [...page.matchAll(/\sdata-command="([^"]*)"/g)].map((m) => m[1]);
-for (const command of named) {
-  if (!Object.hasOwn(contract.commands, command)) fail(`index.html: the core has no command ${command}`);
-}
-for (const command of Object.keys(contract.commands)) {
-  if (!named.includes(command)) fail(`index.html: no menu item runs the core's command ${command}`);
-}
 const STYLESHEET = /<link rel="stylesheet" href="([\w.-]+\.css)">/;
 const SCRIPT = /<script type="module" src="([\w.-]+\.js)"><\/script>/;
 const stylesheet = STYLESHEET.exec(page);

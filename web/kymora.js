@@ -1,13 +1,9 @@
 // The game's core for JavaScript: starts kymora.wasm (the core, built as a
 // WebAssembly module that needs nothing of emcc's JavaScript) and gives the
-// class WebGame (the page's form, see bindings.cpp) and the form's words and
-// number text.  The page and the tests under node use it alike.
-//
-// Every code the module is called with (events, flags, numbers, kinds of
-// name) and everything else the page must agree on with it (the bit layout
-// of WebGame.shown(), the counts of boxes and waves, the form's layout, the
-// timer's delay) is the module's own: it hands them over by name, as
-// `contract`, when it starts, and nothing here numbers them again.
+// class WebGame, one call into the core for each event of the page, and the
+// core's `contract`: everything the page must agree on with it (the form's
+// words, its menus, its tab order and layout, the timer's delay, the About
+// box and the help), handed over by name when it starts.
 //
 //   startKymora(module)         the core at once, from a compiled module
 //   instantiateKymora(source)   a promise of the core, from a compiled module
@@ -91,151 +87,72 @@ class Core {
 function interfaceOf(core) {
   const x = core.x;
   const contract = deepFreeze(JSON.parse(core.text(x.kymora_contract())));
-  const { events, commands, flags, numbers, names } = contract;
+  // The rows of the command table that run a command, by their items' names.
+  const commandRows = new Map();
+  contract.items.forEach((item, row) => {
+    if (!item.separator) commandRows.set(item.name, row);
+  });
 
+  // One game: each event is one call into the core, which answers with the
+  // form's value (see bindings.cpp), kept as `last`.
   class WebGame {
     constructor() {
       this.pointer = x.kymora_game_new();
+      this.last = null;
     }
 
-    // The form in the module's memory.
     get game() {
       if (!this.pointer) throw new Error("this WebGame has been deleted");
       return this.pointer;
     }
 
-    // Gives the form's memory back; the object is of no use afterwards.
     delete() {
       x.kymora_game_delete(this.game);
       this.pointer = 0;
     }
 
+    took(at) {
+      this.last = JSON.parse(core.text(at));
+      return this.last;
+    }
+
     load(plotWidth, plotHeight) {
-      x.kymora_game_load(this.game, plotWidth, plotHeight);
+      return this.took(x.kymora_game_load(this.game, plotWidth, plotHeight));
     }
 
-    loadSeeded(seed) {
-      x.kymora_game_load_seeded(this.game, seed);
+    // The menu item named `name` ("NewGameMenu") was chosen.
+    menu(name) {
+      if (!commandRows.has(name)) throw new RangeError(`no menu command ${name}`);
+      return this.took(x.kymora_game_menu(this.game, commandRows.get(name)));
     }
 
-    type(index, text) {
+    up(wave) {
+      return this.took(x.kymora_game_up(this.game, wave));
+    }
+
+    down(wave) {
+      return this.took(x.kymora_game_down(this.game, wave));
+    }
+
+    // The player left setting box `box` holding `text`.
+    type(box, text) {
       const length = core.input(text, "type");
-      x.kymora_game_type(this.game, index, length);
+      return this.took(x.kymora_game_typed(this.game, box, length));
     }
 
-    boxText(index) {
-      return core.text(x.kymora_game_box_text(this.game, index));
+    timer() {
+      return this.took(x.kymora_game_timer(this.game));
     }
 
-    menuEnabled(name) {
-      return x.kymora_game_menu_flag(this.game, 0, core.input(name, "menuEnabled")) !== 0;
-    }
-
-    menuChecked(name) {
-      return x.kymora_game_menu_flag(this.game, 1, core.input(name, "menuChecked")) !== 0;
-    }
-
-    shown() {
-      return x.kymora_game_shown(this.game);
-    }
-
-    description() {
-      return core.text(x.kymora_game_description(this.game));
-    }
-
-    // What the game last announced; announcements() counts them, so that
-    // the same words said again are told from none.
-    announcement() {
-      return core.text(x.kymora_game_announcement(this.game));
-    }
-
-    tracePoints() {
-      return core.floatArray(x.kymora_game_trace(this.game));
-    }
-
-    // The plot's pixels for a canvas of width x height device pixels: a view
-    // into the module's memory, to be used at once (it goes stale when the
-    // memory grows, and the next paint overwrites it).
-    paintPlot(width, height, ratio) {
+    // The plot's picture, `width` x `height` device pixels at `ratio`: its
+    // RGBA pixels, empty when a size is not a real one.
+    paint(width, height, ratio) {
       const at = x.kymora_game_paint(this.game, width, height, ratio);
       return core.bytes.subarray(at, at + x.kymora_result_size());
     }
-
-    // Where the last paint changed the pixels of the one before it:
-    // x, y, width and height of each rectangle, in device pixels.  paints()
-    // counts the paints, so that a canvas that shows an older one is put
-    // whole.
-    paintedChanges() {
-      return core.intArray(x.kymora_game_paint_changes(this.game));
-    }
-
-    paintedPoints() {
-      return core.floatArray(x.kymora_game_painted(this.game));
-    }
-
-    // The handler of the menu item `name` (as the page's markup names it).
-    command(name) {
-      if (!Object.hasOwn(commands, name)) throw new RangeError(`no menu command ${name}`);
-      x.kymora_game_event(this.game, commands[name], 0);
-    }
-
-    state() {
-      const waves = (setting) =>
-        Array.from({ length: contract.waves }, (_, i) => x.kymora_game_wave(this.game, setting, i));
-      return {
-        waveCount: this.number(numbers.waveCount),
-        highFidelity: this.number(numbers.highFidelity) !== 0,
-        solution: waves(0),
-        periodSetting: waves(1),
-      };
-    }
-
-    number(which) {
-      return x.kymora_game_number(this.game, which);
-    }
   }
 
-  for (const [name, event] of Object.entries(events)) {
-    WebGame.prototype[name] = function (index) {
-      x.kymora_game_event(this.game, event, index);
-    };
-  }
-  for (const [name, flag] of Object.entries(flags)) {
-    WebGame.prototype[name] = function (index) {
-      return x.kymora_game_flag(this.game, flag, index) !== 0;
-    };
-  }
-  for (const name of ["closed", "timerEnabled"]) {
-    WebGame.prototype[name] = function () {
-      return this.number(numbers[name]) !== 0;
-    };
-  }
-  for (const name of ["redraws", "descriptions", "announcements", "paints", "plotWidth", "plotHeight", "opened"]) {
-    WebGame.prototype[name] = function () {
-      return this.number(numbers[name]);
-    };
-  }
-
-  const nameOf = (kind) => (index) => core.text(x.kymora_control_name(kind, index));
-  return {
-    WebGame,
-    contract,
-    formText: (key) => core.text(x.kymora_form_text(core.input(key, "formText"))),
-    periodName: nameOf(names.periodName),
-    upName: nameOf(names.upName),
-    downName: nameOf(names.downName),
-    aboutLines: () => {
-      const lines = [];
-      for (let i = 0; ; ++i) {
-        const line = core.text(x.kymora_about_line(i));
-        if (line === "") return lines;
-        lines.push(line);
-      }
-    },
-    helpFile: () => core.text(x.kymora_help_file()),
-    formatNumber: (value) => core.text(x.kymora_format_number(value)),
-    parseNumber: (text) => x.kymora_parse_number(core.input(text, "parseNumber")),
-  };
+  return { WebGame, contract, core };
 }
 
 function deepFreeze(value) {

@@ -6,8 +6,9 @@
 //   - redraw: one arrow press (the core's step, the redraw and the trace put
 //     in words, the page brought up to date), over the trace's points and
 //     its 500 segments drawn as plain lines, one by one, on the same canvas;
-//   - size: the bytes of every file a first visit loads, the service
-//     worker's own copies included, before compression.
+//   - size: the bytes a first visit from a plain static host is sent, over
+//     every request (the page's, the browser's own and the service
+//     worker's), before compression, with what gzip makes of them beside.
 // Size is measured on the site players get; the times on the tests' flavour
 // of it, whose page tells when its first trace is drawn.
 //
@@ -17,11 +18,14 @@
 //                                    KYMORA_BENCH_ENGINES: chromium,firefox)
 //
 // Prints the medians and ratios; exits 1 when a target is missed.
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { gzipSync } from 'node:zlib';
 import { PRODUCTION_SITE, setUp, site, WAIT } from '../../tests/web/harness.mjs';
 
 const TARGETS = {
-  chromium: { load: 1.5, redraw: 1.2, bytes: 250_000 },
-  firefox: { load: 1.5, bytes: 250_000 },
+  chromium: { load: 1.5, redraw: 1.2, bytes: 150_000 },
+  firefox: { load: 1.5, bytes: 150_000 },
 };
 const LOADS = Number(process.env.KYMORA_BENCH_RUNS ?? 15);
 // Samples of the redraw, each a run of RUN presses or drawings.
@@ -192,18 +196,26 @@ async function firstVisitBytes(env) {
   await page.waitForFunction(() => /^The trace /.test(document.getElementById('plot').getAttribute('aria-label') ?? ''), WAIT);
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null, WAIT);
   await context.close();
-  // Each file of the site once, however often and under whatever name
-  // ("./" and "index.html") it was asked for; and everything sent.
+  // Everything sent, request by request: a file asked for twice, under
+  // one name or two ("./" and "index.html"), is counted twice; a
+  // revalidation answered with a 304 costs no body.  Beside it, the same
+  // bodies as a host that compresses them with gzip would send them.
   const requests = env.server.requests.slice(from);
-  const files = new Map();
+  const gzipped = new Map();
+  const compressed = (file) => {
+    if (!gzipped.has(file)) gzipped.set(file, gzipSync(readFileSync(join(PRODUCTION_SITE, file)), { level: 9 }).length);
+    return gzipped.get(file);
+  };
   let sent = 0;
+  let sentCompressed = 0;
+  const lines = [];
   for (const r of requests) {
     sent += r.bytes;
-    if (r.status === 200) files.set(r.file, Math.max(files.get(r.file) ?? 0, r.bytes));
+    const packed = r.status === 200 && r.bytes > 0 ? compressed(r.file) : r.bytes;
+    sentCompressed += packed;
+    lines.push({ path: r.path, status: r.status, bytes: r.bytes, packed });
   }
-  let total = 0;
-  for (const bytes of files.values()) total += bytes;
-  return { total, sent, files, requests: requests.length };
+  return { sent, sentCompressed, lines, requests: requests.length };
 }
 
 // Each engine's figures against its own baselines.  The redraw is a target
@@ -231,12 +243,13 @@ async function benchmark(engine, targets) {
     } finally {
       await sizeEnv.tearDown();
     }
-    console.log(`first visit: ${size.requests} requests, ${size.sent} bytes sent in all (the service worker's ` +
-      'copies revalidated); the files, each once:');
-    for (const [path, bytes] of [...size.files.entries()].sort((a, b) => b[1] - a[1])) {
-      console.log(`  ${String(bytes).padStart(8)}  ${path}`);
+    console.log(`first visit: ${size.requests} requests, each as sent (bytes, gzip -9 beside):`);
+    for (const line of size.lines) {
+      console.log(`  ${String(line.bytes).padStart(8)} ${String(line.packed).padStart(8)}  ${line.status}  ${line.path}`);
     }
-    report('first visit size', size.total, targets.bytes, `${size.total} bytes (${(size.total / 1000).toFixed(1)} kB)`);
+    report('first visit size', size.sent, targets.bytes,
+      `${size.sent} bytes (${(size.sent / 1000).toFixed(1)} kB) sent in all; compressed with gzip ` +
+      `${size.sentCompressed} bytes (${(size.sentCompressed / 1000).toFixed(1)} kB)`);
 
     const load = await loadTimes(env);
     const game = median(load.game);

@@ -165,7 +165,7 @@ TEST(PlotPicture, SegmentsAtAPointWithoutAPlaceAreLeftOut)
     }
 }
 
-// --- Painting only what changed ---------------------------------------------------
+// --- One picture painted again and again -------------------------------------------
 
 // What one step of a play asks the picture to paint: a screen and either
 // a game's state or a trace of its own.
@@ -177,43 +177,11 @@ struct PaintStep {
     std::string what;
 };
 
-// Whether every pixel that differs between `before` and `after` lies in
-// one of `rects`, all of which lie within the picture; the first pixel
-// that does not, when one does not.
-testing::AssertionResult CoversChanges(std::span<const PixelRect> rects, const std::vector<std::uint32_t>& before,
-                                       const std::vector<std::uint32_t>& after, int width, int height)
-{
-    std::vector<bool> inside(before.size(), false);
-    for (const PixelRect& r : rects) {
-        if (r.width <= 0 || r.height <= 0 || r.x < 0 || r.y < 0 || r.x + r.width > width ||
-            r.y + r.height > height) {
-            return testing::AssertionFailure() << "rectangle " << r.x << "," << r.y << " " << r.width << " x "
-                                               << r.height << " outside the picture " << width << " x " << height;
-        }
-        for (int y = r.y; y < r.y + r.height; ++y) {
-            for (int x = r.x; x < r.x + r.width; ++x) inside[static_cast<std::size_t>(y * width + x)] = true;
-        }
-    }
-    for (std::size_t k = 0; k < before.size(); ++k) {
-        if (before[k] != after[k] && !inside[k]) {
-            return testing::AssertionFailure() << "pixel " << k % static_cast<std::size_t>(width) << ","
-                                               << k / static_cast<std::size_t>(width) << " changed outside the "
-                                               << rects.size() << " rectangles told";
-        }
-    }
-    return testing::AssertionSuccess();
-}
-
 // Plays `steps` on one picture: each paint must give exactly the pixels a
-// fresh picture paints, and tell where it changed the paint before: the
-// whole picture for a new screen, else rectangles that hold every pixel
-// that differs.
+// fresh picture paints, whatever the picture painted before.
 void PlayPaints(const std::vector<PaintStep>& steps)
 {
     PlotPicture picture(PixelOrder::Rgba);
-    std::vector<std::uint32_t> before;
-    const Screen* last = nullptr;
-    std::size_t partial = 0;
     for (std::size_t k = 0; k < steps.size(); ++k) {
         const PaintStep& step = steps[k];
         const Screen& s = step.screen;
@@ -228,22 +196,7 @@ void PlayPaints(const std::vector<PaintStep>& steps)
         const auto expected = paint(fresh);
         ASSERT_EQ(got.size(), static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height));
         ASSERT_TRUE(got == expected) << "the paint differs from a fresh one";
-        const bool sameScreen = last != nullptr && last->width == s.width && last->height == s.height &&
-                                last->ratio == s.ratio && last->plotWidth == s.plotWidth &&
-                                last->plotHeight == s.plotHeight;
-        const auto changed = picture.Changed();
-        if (!sameScreen) {
-            ASSERT_EQ(changed.size(), 1u);
-            ASSERT_EQ(changed[0], (PixelRect{0, 0, s.width, s.height})) << "a new screen is changed whole";
-        } else {
-            ASSERT_TRUE(CoversChanges(changed, before, got, s.width, s.height));
-            if (changed.size() != 1 || changed[0] != PixelRect{0, 0, s.width, s.height}) ++partial;
-        }
-        before = got;
-        last = &s;
     }
-    // The play is not all whole pictures.
-    EXPECT_GT(partial, steps.size() / 4);
 }
 
 // The screens of a play: the desktop's, the page's on a large window, and
@@ -252,7 +205,7 @@ constexpr Screen kPlayScreens[] = {{513, 193, 1, 513, 193},  {940, 354, 1.832358
                                    {641, 241, 1.25, 513, 193}, {770, 290, 1.5, 513, 193},
                                    {1026, 386, 2, 513, 193},  {400, 171, 1.75, 228, 98}};
 
-TEST(PlotPicture, EachPaintEqualsAFreshOneAndTellsWhereItChanged)
+TEST(PlotPicture, EachPaintOfAPlayEqualsAFreshOne)
 {
     // A random play, its seed printed so that a failure can be played
     // again with KYMORA_PLOT_SEED.
@@ -291,13 +244,12 @@ TEST(PlotPicture, EachPaintEqualsAFreshOneAndTellsWhereItChanged)
                                       static_cast<float>(s.plotHeight - 2 * kPlotBorder));
         }
         steps.push_back(step);
-        // The same state again, now and then: nothing changes.
         if (chance(0.05)) steps.push_back(step);
     }
     PlayPaints(steps);
 }
 
-TEST(PlotPicture, IncrementalPaintsOfEdgeCasesEqualFreshOnes)
+TEST(PlotPicture, PaintsOfEdgeCasesOneAfterAnotherEqualFreshOnes)
 {
     const float w = kPlotInsideWidth;
     const float h = kPlotInsideHeight;
@@ -349,20 +301,14 @@ TEST(PlotPicture, IncrementalPaintsOfEdgeCasesEqualFreshOnes)
     play.push_back({{770, 290, 1.25, 513, 193}, false, {}, holes, "ratio 1.25"});
     play.push_back({{770, 290, 1.25, 600, 193}, false, {}, holes, "another plot width"});
     play.push_back({{770, 290, 1.25, 600, 193}, false, {}, flat, "another plot width"});
-    // A paint refused in between leaves the last picture to change from.
-    play.push_back({{770, 290, 1.25, 600, 193}, false, {}, tall, "before a refused paint"});
     PlayPaints(play);
 
+    // A paint refused in between leaves the picture to paint again.
     PlotPicture picture(PixelOrder::Rgba);
     const auto first = Copy(picture.Paint(513, 193, 1, 513, 193, flat));
-    const auto second = Copy(picture.Paint(513, 193, 1, 513, 193, tall));
+    Copy(picture.Paint(513, 193, 1, 513, 193, tall));
     EXPECT_TRUE(picture.Paint(0, 193, 1, 513, 193, flat).empty());
-    const auto third = Copy(picture.Paint(513, 193, 1, 513, 193, flat));
-    EXPECT_EQ(third, first);
-    EXPECT_TRUE(CoversChanges(picture.Changed(), second, third, 513, 193));
-    // The same trace again changes nothing.
     EXPECT_EQ(Copy(picture.Paint(513, 193, 1, 513, 193, flat)), first);
-    EXPECT_TRUE(picture.Changed().empty());
 }
 
 

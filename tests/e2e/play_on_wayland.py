@@ -49,7 +49,7 @@ FLAT = "The trace is flat on the centre line."
 QT_MARK = "<qt>"
 QT_MESSAGE_PATTERN = QT_MARK + " %{type} %{if-category}%{category}: %{endif}%{message}"
 
-# The plot's colours (display/plot_area.cpp): the field and the trace.
+# The plot's colours (display/plot_picture.h): the field and the trace.
 FIELD = (0, 128, 0)
 TRACE = (0, 255, 0)
 # Fewer white pixels than the help window's page has at its first size

@@ -1,16 +1,24 @@
 // The page for keyboard and assistive-technology users: the menubar's
-// keyboard pattern, axe-core's rules, the names Chromium's accessibility
-// tree gives the controls, the live region and visible focus.
+// keyboard pattern, axe-core's rules and IBM's (accessibility-checker's
+// engine), the names Chromium's accessibility tree gives the controls, the
+// live region and visible focus; and the page on every screen, in the
+// system's light and dark colours, with a screenshot of each.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { mkdirSync, readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
+import { join } from 'node:path';
 import {
   cannot, menuCommand, openGame, pagePerFile, settled, snapshot, WAIT,
 } from './harness.mjs';
 
 const require = createRequire(import.meta.url);
 const AXE = readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
+// IBM's checker: the engine of the npm package accessibility-checker, put
+// into the page.  The package's own runner fetches its rules from IBM's
+// site when it runs, which a machine without that network cannot; its
+// engine, accessibility-checker-engine, carries the same rules.
+const ACE = readFileSync(require.resolve('accessibility-checker-engine/ace.js'), 'utf8');
 
 let env;
 let page;
@@ -407,10 +415,10 @@ test("Chromium's accessibility tree names every control as the desktop does", { 
       }
       await page.keyboard.press('Escape');
     }
-    // The plot: an image named for what it shows, its trace in words.
+    // The plot: a control of its own, named for what it shows, its trace in words.
     const plot = await axNode(cdp, 'plot');
     const description = await page.evaluate(() => window.kymoraTest.game.description());
-    assert.equal(plot.role, 'image');
+    assert.equal(plot.role, 'application');
     assert.ok([plot.name, plot.description].includes(description), `the plot says "${description}": ${JSON.stringify(plot)}`);
     assert.ok([plot.name, plot.description, plot.props.roledescription].some((s) => s?.includes(t.plotName)),
       `the plot is called "${t.plotName}": ${JSON.stringify(plot)}`);
@@ -491,10 +499,17 @@ test('the focus is always visible', async (t) => {
     }, WAIT, from).catch(() => {});
     return ring();
   };
-  // From the top of the page through every control Tab reaches.
-  await page.evaluate(() => document.activeElement?.blur());
-  const seen = [];
-  let from = '';
+  // The focus starts on the plot, as in the desktop window; Shift+Tab
+  // takes it to the menu bar, the first control of the page, and from
+  // there Tab goes through every control it reaches.
+  assert.equal(await page.evaluate(() => document.activeElement?.id), 'plot', 'the focus starts on the plot');
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('Tab');
+  await page.keyboard.up('Shift');
+  const top = await ringAfter('plot');
+  assert.deepEqual(top, { id: 'GAmeMenu', shown: true }, 'Shift+Tab from the plot reaches the menu bar');
+  const seen = [top.id];
+  let from = top.id;
   for (let k = 0; k < 30; ++k) {
     await page.keyboard.press('Tab');
     const f = await ringAfter(from);
@@ -539,8 +554,9 @@ function cannotShow(viewport) {
 }
 
 const SCREENS = [
-  { name: 'a phone, 360 × 740', viewport: PHONE },
-  { name: '768 × 1024', viewport: { width: 768, height: 1024, deviceScaleFactor: 1 } },
+  { name: 'a phone, 360 × 740', viewport: PHONE, fill: true },
+  { name: 'a phone turned, 740 × 360', viewport: { ...PHONE, width: 740, height: 360 }, fill: true },
+  { name: '768 × 1024', viewport: { width: 768, height: 1024, deviceScaleFactor: 1 }, fill: true },
   { name: '1280 × 800', viewport: { width: 1280, height: 800, deviceScaleFactor: 1 } },
   { name: '1920 × 1080', viewport: { width: 1920, height: 1080, deviceScaleFactor: 1 } },
 ];
@@ -552,6 +568,48 @@ async function axeWith(p, where, tags = TAGS) {
     return r.violations.map((v) => `${v.id} (${v.impact}): ${v.help} — ${v.nodes.map((n) => n.target.join(' ')).join('; ')}`);
   }, tags);
   assert.deepEqual(result, [], `axe-core violations ${where}`);
+}
+
+// IBM's rules (its IBM_Accessibility set, which holds WCAG 2.2 A and AA):
+// no violation.  What it asks a person to confirm (a potential violation,
+// a manual check) is no finding; their number goes to the log.
+async function aceWith(p, where, t) {
+  await p.evaluate(ACE);
+  const { violations, review } = await p.evaluate(async () => {
+    // eslint-disable-next-line no-undef
+    const report = await new ace.Checker().check(document, ['IBM_Accessibility']);
+    const level = (r) => r.value[0];
+    return {
+      violations: report.results.filter((r) => level(r) === 'VIOLATION' && r.value[1] === 'FAIL')
+        .map((r) => `${r.ruleId}: ${r.message} — ${r.path.dom}`),
+      review: report.results.filter((r) => level(r) === 'VIOLATION' && /POTENTIAL|MANUAL/.test(r.value[1])).length,
+    };
+  });
+  assert.deepEqual(violations, [], `IBM accessibility-checker violations ${where}`);
+  t?.diagnostic(`IBM accessibility-checker ${where}: 0 violations, ${review} items for a person to confirm`);
+}
+
+// The colour schemes a page is shown in: both where the engine's automation
+// can ask for one, else the browser's own (light).
+const SCHEMES = cannot('devTools') ? [null] : ['light', 'dark'];
+async function inScheme(p, scheme) {
+  if (scheme) await p.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
+  assert.equal(await p.evaluate(() => matchMedia('(prefers-color-scheme: dark)').matches), scheme === 'dark');
+}
+
+// The share of the window that the game leaves empty: all of it but the
+// smallest rectangle that holds the menu bar and every control shown.
+async function emptyShare(p) {
+  return p.evaluate(() => {
+    const shown = [...document.querySelectorAll('#menubar, #window button, #window input, #window canvas')]
+      .filter((e) => e.getClientRects().length > 0 && !e.closest('[role="menu"]'))
+      .map((e) => e.getBoundingClientRect());
+    const left = Math.max(0, Math.min(...shown.map((r) => r.left)));
+    const top = Math.max(0, Math.min(...shown.map((r) => r.top)));
+    const right = Math.min(innerWidth, Math.max(...shown.map((r) => r.right)));
+    const bottom = Math.min(innerHeight, Math.max(...shown.map((r) => r.bottom)));
+    return 1 - (Math.max(0, right - left) * Math.max(0, bottom - top)) / (innerWidth * innerHeight);
+  });
 }
 
 // Every control a pointer or a finger can reach, as laid out now: whole,
@@ -603,8 +661,13 @@ async function checkGeometry(p, where, { target, fitHeight = true }) {
   return found;
 }
 
+// The screenshots go to KYMORA_SCREENSHOTS (the web build's
+// screenshots/<engine>/ under ctest), to be looked at.
 async function shoot(p, name) {
-  if (process.env.KYMORA_SCREENSHOTS) await p.screenshot({ path: `${process.env.KYMORA_SCREENSHOTS}/${name}.png` });
+  const folder = process.env.KYMORA_SCREENSHOTS;
+  if (!folder) return;
+  mkdirSync(folder, { recursive: true });
+  await p.screenshot({ path: join(folder, `${name}.png`) });
 }
 
 async function open(p, id, touch) {
@@ -616,48 +679,100 @@ async function open(p, id, touch) {
   }
 }
 
-test('at every screen size axe-core finds nothing under the WCAG 2.2 AA and best-practice rules, and every control is whole, apart and large enough', async (t) => {
-  for (const screen of SCREENS) {
-    const reason = cannotShow(screen.viewport);
-    if (reason) {
-      t.diagnostic(`${screen.name} left out: ${reason}`);
-      continue;
-    }
-    const p = await env.newPage({ viewport: screen.viewport });
-    const touch = !!screen.viewport.hasTouch;
-    const target = touch ? 44 : 24;
-    const tag = `${screen.viewport.width}x${screen.viewport.height}`;
-    assert.equal(await p.evaluate(() => matchMedia('(pointer: coarse)').matches), touch, `${screen.name}: the pointer`);
-    await openGame(p, env.server.url);
-    await axeWith(p, `at ${screen.name}, start`);
-    await checkGeometry(p, `${screen.name}, start`, { target });
-    await shoot(p, `${tag}-start`);
+test('at every screen size, light and dark, axe-core and IBM\'s checker find nothing under WCAG 2.2 AA, every control is whole, apart and large enough, and a phone or tablet is filled', async (t) => {
+  for (const scheme of SCHEMES) {
+    if (!scheme) t.diagnostic(`the dark scheme left out: ${cannot('devTools')}`);
+    for (const screen of SCREENS) {
+      const reason = cannotShow(screen.viewport);
+      if (reason) {
+        t.diagnostic(`${screen.name} left out: ${reason}`);
+        continue;
+      }
+      const p = await env.newPage({ viewport: screen.viewport });
+      await inScheme(p, scheme);
+      const touch = !!screen.viewport.hasTouch;
+      const target = touch ? 44 : 24;
+      const tag = `${scheme ?? 'light'}-${screen.viewport.width}x${screen.viewport.height}`;
+      const name = `${screen.name}, ${scheme ?? 'light'}`;
+      assert.equal(await p.evaluate(() => matchMedia('(pointer: coarse)').matches), touch, `${screen.name}: the pointer`);
+      // Every state: checked by both engines, measured, and shot.
+      const check = async (state, shot) => {
+        const where = `at ${name}, ${state}`;
+        await axeWith(p, where);
+        await aceWith(p, where, state === 'start' && screen === SCREENS[0] ? t : null);
+        await checkGeometry(p, `${name}, ${state}`, { target });
+        const empty = await emptyShare(p);
+        if (shot !== 'menu' && shot) t.diagnostic(`${where}: ${(100 * empty).toFixed(1)} % of the window empty`);
+        if (screen.fill) assert.ok(empty <= 0.2, `${where}: ${(100 * empty).toFixed(1)} % of the window is empty`);
+        if (shot) await shoot(p, `${tag}-${shot}`);
+      };
+      await openGame(p, env.server.url);
+      await check('start', 'start');
 
-    for (const [menu, first] of [['GAmeMenu', 'NewGameMenu'], ['OptionsMenu', 'AddWaveMenu'], ['HelpMenu', 'StartHelpMenu']]) {
-      await open(p, menu, touch);
-      await p.waitForSelector(`#${first}`, { ...WAIT, visible: true });
-      await axeWith(p, `at ${screen.name}, ${menu} open`);
-      await checkGeometry(p, `${screen.name}, ${menu} open`, { target });
-      if (menu === 'OptionsMenu') await shoot(p, `${tag}-menu`);
+      for (const [menu, first] of [['GAmeMenu', 'NewGameMenu'], ['OptionsMenu', 'AddWaveMenu'], ['HelpMenu', 'StartHelpMenu']]) {
+        await open(p, menu, touch);
+        await p.waitForSelector(`#${first}`, { ...WAIT, visible: true });
+        await check(`${menu} open`, menu === 'OptionsMenu' ? 'menu' : null);
+        await p.keyboard.press('Escape');
+        await p.waitForSelector(`#${first}`, { ...WAIT, hidden: true });
+      }
+
+      // All six waves and the solution row: the fullest the form gets.
+      for (let k = 0; k < 3; ++k) await menuCommand(p, 'OptionsMenu', 'AddWaveMenu');
+      await menuCommand(p, 'GAmeMenu', 'ShowSolutionMenu');
+      await p.waitForSelector('#period11', { ...WAIT, visible: true });
+      await settled(p);
+      await check('the solution shown', 'solution');
+
+      await menuCommand(p, 'HelpMenu', 'AboutMenu');
+      await p.waitForFunction(() => document.getElementById('AboutKymora').open, WAIT);
+      await check('the About box', 'about');
       await p.keyboard.press('Escape');
-      await p.waitForSelector(`#${first}`, { ...WAIT, hidden: true });
+      await p.close();
     }
+  }
+  env.watch.check();
+});
 
-    // All six waves and the solution row: the fullest the form gets.
+// Where the screen leaves the desktop form no room, each arrow stands at
+// the right of its own setting box, ">" over "<", and the solution box
+// under them: none beside a solution box, and the solution boxes drawn as
+// the read-only boxes they are.
+test('on a phone each arrow stands beside its own box, and the solution boxes look read-only', { skip: cannotShow(PHONE) }, async () => {
+  for (const viewport of [PHONE, { ...PHONE, width: 740, height: 360 }]) {
+    const p = await env.newPage({ viewport });
+    await openGame(p, env.server.url);
     for (let k = 0; k < 3; ++k) await menuCommand(p, 'OptionsMenu', 'AddWaveMenu');
     await menuCommand(p, 'GAmeMenu', 'ShowSolutionMenu');
     await p.waitForSelector('#period11', { ...WAIT, visible: true });
-    await settled(p);
-    await axeWith(p, `at ${screen.name}, the solution shown`);
-    await checkGeometry(p, `${screen.name}, the solution shown`, { target });
-    await shoot(p, `${tag}-solution`);
-
-    await menuCommand(p, 'HelpMenu', 'AboutMenu');
-    await p.waitForFunction(() => document.getElementById('AboutKymora').open, WAIT);
-    await axeWith(p, `at ${screen.name}, the About box`);
-    await checkGeometry(p, `${screen.name}, the About box`, { target });
-    await shoot(p, `${tag}-about`);
-    await p.keyboard.press('Escape');
+    const found = await p.evaluate(() => {
+      const rect = (id) => document.getElementById(id).getBoundingClientRect();
+      const style = (id) => getComputedStyle(document.getElementById(id));
+      const waves = [];
+      for (let i = 0; i < 6; ++i) {
+        const box = rect(`period${i}`);
+        const solution = rect(`period${i + 6}`);
+        waves.push({ box, solution, up: rect(`up${i}`), down: rect(`down${i}`) });
+      }
+      return {
+        waves: waves.map((w) => JSON.parse(JSON.stringify(w))),
+        setting: { border: style('period0').borderTopStyle, background: style('period0').backgroundColor },
+        solution: { border: style('period6').borderTopStyle, background: style('period6').backgroundColor },
+      };
+    });
+    const beside = (arrow, box) => arrow.left >= box.right - 0.5 && arrow.left - box.right <= 8
+      && arrow.top >= box.top - 0.5 && arrow.bottom <= box.bottom + 0.5;
+    found.waves.forEach((w, i) => {
+      const at = `${viewport.width} × ${viewport.height}, wave ${i + 1}`;
+      assert.ok(beside(w.up, w.box) && beside(w.down, w.box), `${at}: both arrows at the right of its box: ${JSON.stringify(w)}`);
+      assert.ok(w.up.bottom <= w.down.top + 0.5, `${at}: ">" over "<"`);
+      assert.ok(w.solution.top >= w.down.bottom - 0.5 && w.solution.left <= w.box.left + 0.5, `${at}: the solution under its cell`);
+      for (const a of [w.up, w.down]) {
+        const level = Math.min(a.bottom, w.solution.bottom) - Math.max(a.top, w.solution.top);
+        assert.ok(level <= 0.5, `${at}: no arrow beside its solution box`);
+      }
+    });
+    assert.notDeepEqual(found.solution, found.setting, 'a solution box does not look like a setting box');
     await p.close();
   }
   env.watch.check();
@@ -707,31 +822,50 @@ test('from 320 × 480 to 3840 × 2160, zoomed and turned, the game fits across, 
   env.watch.check();
 });
 
-test('the help page reads on every screen: language, viewport, landmarks, no sideways scrolling, axe-clean', async (t) => {
-  for (const viewport of [PHONE, { width: 320, height: 480, deviceScaleFactor: 1 }, { width: 1280, height: 800, deviceScaleFactor: 1 }]) {
-    const reason = cannotShow(viewport);
-    if (reason) {
-      t.diagnostic(`${viewport.width} × ${viewport.height} left out: ${reason}`);
-      continue;
+test('the help page reads on every screen, light and dark: language, viewport, landmarks, the way back, table headers, no sideways scrolling, both checkers clean', async (t) => {
+  for (const scheme of SCHEMES) {
+    for (const viewport of [PHONE, { width: 320, height: 480, deviceScaleFactor: 1 }, { width: 1280, height: 800, deviceScaleFactor: 1 }]) {
+      const reason = cannotShow(viewport);
+      if (reason) {
+        t.diagnostic(`${viewport.width} × ${viewport.height} left out: ${reason}`);
+        continue;
+      }
+      const p = await env.newPage({ viewport });
+      await inScheme(p, scheme);
+      await p.goto(new URL('help.html', env.server.url).href, { waitUntil: 'load', timeout: WAIT.timeout });
+      const found = await p.evaluate(() => ({
+        lang: document.documentElement.lang,
+        doctype: document.doctype?.name === 'html' && !document.doctype.publicId,
+        viewport: document.querySelector('meta[name="viewport"]')?.content ?? '',
+        description: document.querySelector('meta[name="description"]')?.content ?? '',
+        icon: document.querySelector('link[rel="icon"]')?.href ?? '',
+        back: document.querySelector('header a')?.getAttribute('href') ?? '',
+        main: document.querySelectorAll('main').length,
+        scroll: document.documentElement.scrollWidth,
+        width: innerWidth,
+        font: parseFloat(getComputedStyle(document.querySelector('main p')).fontSize),
+        headers: [...document.querySelectorAll('table tr')].map((r) => r.cells[1]?.tagName === 'TH' ? 'col' : r.cells[0].getAttribute('scope')),
+        text: document.body.textContent,
+      }));
+      assert.equal(found.lang, 'en');
+      assert.ok(found.doctype, 'an HTML5 document');
+      assert.match(found.viewport, /width=device-width/);
+      assert.ok(found.description.length > 20, 'a description');
+      assert.match(found.icon, /kymora\.svg$/, 'the game\'s icon');
+      assert.equal(new URL(found.back, env.server.url + 'help.html').href, env.server.url, 'a link back to the game');
+      assert.equal(found.main, 1, 'one main landmark');
+      assert.deepEqual(found.headers, ['col', 'row', 'row', 'row'], 'the table has its column and row headers');
+      // Only the page's own ways of closing and moving about.
+      assert.doesNotMatch(found.text, /Alt\+F4|close button|Contents<\/b>, <b>Back|at the top of the help window/);
+      assert.match(found.text, /Escape key/);
+      assert.ok(found.scroll <= found.width, `no sideways scrolling at ${viewport.width} px: ${found.scroll}`);
+      assert.ok(found.font >= 16, `the text is at the reader's size: ${found.font}`);
+      const where = `on the help page at ${viewport.width} × ${viewport.height}, ${scheme ?? 'light'}`;
+      await axeWith(p, where);
+      await aceWith(p, where, viewport === PHONE ? t : null);
+      await shoot(p, `${scheme ?? 'light'}-help-${viewport.width}x${viewport.height}`);
+      await p.close();
     }
-    const p = await env.newPage({ viewport });
-    await p.goto(new URL('help.html', env.server.url).href, { waitUntil: 'load', timeout: WAIT.timeout });
-    const found = await p.evaluate(() => ({
-      lang: document.documentElement.lang,
-      viewport: document.querySelector('meta[name="viewport"]')?.content ?? '',
-      main: document.querySelectorAll('main').length,
-      scroll: document.documentElement.scrollWidth,
-      width: innerWidth,
-      font: parseFloat(getComputedStyle(document.querySelector('main p')).fontSize),
-    }));
-    assert.equal(found.lang, 'en');
-    assert.match(found.viewport, /width=device-width/);
-    assert.equal(found.main, 1, 'one main landmark');
-    assert.ok(found.scroll <= found.width, `no sideways scrolling at ${viewport.width} px: ${found.scroll}`);
-    assert.ok(found.font >= 16, `the text is at the reader's size: ${found.font}`);
-    await axeWith(p, `on the help page at ${viewport.width} × ${viewport.height}`);
-    await shoot(p, `help-${viewport.width}x${viewport.height}`);
-    await p.close();
   }
   env.watch.check();
 });

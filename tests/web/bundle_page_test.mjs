@@ -16,27 +16,22 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const bundler = resolve(here, '../../web/bundle_page.mjs');
-const moduleDir = resolve(process.env.KYMORA_WEB_MODULE ?? join(here, '../../build-web/web/module'));
+const moduleDir = resolve(process.env.KYMORA_WEB_MODULE ?? join(here, '../../build-web/web/module-test'));
 const { instantiateKymora } = await import(pathToFileURL(join(moduleDir, 'kymora.js')).href);
 const core = await instantiateKymora(readFileSync(join(moduleDir, 'kymora.wasm')));
 const { contract } = core;
-
-// A menu item for each command the core has, and a box and arrows for each
-// of its boxes and waves, as a page must carry them.
-const COMMANDS = Object.keys(contract.commands).map((c) => `<button data-command="${c}"></button>`).join('');
-const CONTROLS = Array.from({ length: contract.boxes }, (_, i) => `<input id="period${i}">`).join('') +
-  Array.from({ length: contract.waves }, (_, i) => `<button id="up${i}"></button><button id="down${i}"></button>`).join('');
 
 const PAGE = `<!DOCTYPE html>
 <html><head><title>{{text:title}}</title>
 <link rel="stylesheet" href="style.css">
 <script type="module" src="main.js"></script>
 </head><body>
-<button id="GAmeMenu" {{keys:GAmeMenu}}>{{caption:GAmeMenu}}</button>
+<div id="menubar">
+{{menubar}}</div>
 <input aria-label="{{periodName:7}}"><div>{{aboutLines}}</div>
 <canvas width="{{layout:plotWidth}}" height="{{layout:plotHeight}}"></canvas>
-${COMMANDS}
-${CONTROLS}
+<main>
+{{controls}}</main>
 </body></html>
 `;
 
@@ -81,32 +76,44 @@ test('modules run in the order their imports need, with what they import; the wo
   assert.equal(page.match(/<\/script|<!--/g).length, 1);
 
   assert.match(page, /<title>Kymora<\/title>/);
-  assert.match(page, /<button id="GAmeMenu" aria-keyshortcuts="Alt\+G"><span class="mnemonic">G<\/span>ame<\/button>/);
+  assert.match(page, /<button [^>]*id="GAmeMenu" [^>]*aria-keyshortcuts="Alt\+G"><span class="mnemonic">G<\/span>ame<\/button>/);
   assert.match(page, /aria-label="Wave 2 hidden period"/);
   assert.match(page, /<div><p>Kymora version [^<]+<\/p>(<p>[^<]+<\/p>)+<\/div>/);
 });
 
-test('the controls and menu items start as a new game shows them', async () => {
-  const controls = Array.from({ length: 12 }, (_, i) => `<input id="period${i}" {{box:${i}}}>`).join('\n') + '\n' +
-    Array.from({ length: 6 }, (_, i) => `<button id="up${i}" {{arrows:${i}}}><button id="down${i}">`).join('\n') + '\n' +
-    '<button id="AddWave" {{menu:AddWave}}><button id="RemoveWave" {{menu:RemoveWave}}>' +
-    '<button id="HighFidelity" {{menu:HighFidelity}} {{checked:HighFidelity}}>\n';
-  const { run, page } = bundle({ 'main.js': '', 'index.html': PAGE.replace(CONTROLS, controls) });
+test('the menus are the command table\'s, and the controls stand in the tab order as a new game shows them', async () => {
+  const { run, page } = bundle({ 'main.js': '' });
   assert.equal(run.status, 0, run.stderr);
 
+  // Each item in its menu, in the table's order, with its caption.
+  const menus = [...page.matchAll(/<div role="menu" id="(\w+)-items"[^>]*>([\s\S]*?)<\/div>\n  <\/div>/g)];
+  assert.deepEqual(menus.map((m) => m[1]), contract.menus.map((m) => m.name));
+  menus.forEach(([, , list], m) => {
+    const ids = [...list.matchAll(/ id="(\w+)"/g)].map((x) => x[1]);
+    assert.deepEqual(ids, contract.items.filter((item) => item.menu === m).map((item) => item.name));
+  });
+  assert.match(page, /role="menuitem" id="ExitMenu" tabindex="-1" aria-disabled="false">E<span class="mnemonic">x<\/span>it</);
+  assert.match(page, /role="separator" id="dash2"/);
+
   const game = new core.WebGame();
-  game.load(509, 189);
-  const attributes = (id) => new RegExp(`<(?:input|button) id="${id}"([^>]*)>`).exec(page)[1].trim();
-  for (let i = 0; i < 12; ++i) {
-    const shown = game.boxVisible(i) ? `value="${game.boxText(i)}"` : 'hidden';
-    assert.equal(attributes(`period${i}`), game.boxEnabled(i) ? shown : `${shown} disabled`, `box ${i}`);
-  }
-  for (let i = 0; i < 6; ++i) assert.equal(attributes(`up${i}`), game.arrowsVisible(i) ? '' : 'hidden', `arrows ${i}`);
-  for (const item of ['AddWave', 'RemoveWave']) {
-    assert.equal(attributes(item), `aria-disabled="${!game.menuEnabled(item)}"`, item);
-  }
-  assert.equal(attributes('HighFidelity'),
-    `aria-disabled="${!game.menuEnabled('HighFidelity')}" aria-checked="${game.menuChecked('HighFidelity')}"`);
+  const start = game.load(509, 189);
+  // The controls, in the core's tab order.
+  const ids = [...page.split('<main>')[1].matchAll(/<(?:input|button|canvas)\b[^>]*? id="(\w+)"/g)].map((m) => m[1]);
+  assert.deepEqual(ids, contract.tabOrder);
+  const attributes = (id) => new RegExp(`<(?:input|button)\\b[^>]*? id="${id}"([^>]*)>`).exec(page)[1];
+  start.period.forEach((box, i) => {
+    const a = attributes(`period${i}`);
+    assert.equal(a.includes(`value="${box.text}"`), box.visible, `box ${i} text`);
+    assert.equal(/ hidden\b/.test(a), !box.visible, `box ${i} hidden`);
+    assert.equal(/ disabled\b/.test(a), !box.enabled, `box ${i} disabled`);
+  });
+  start.arrows.forEach((shown, i) => assert.equal(/ hidden\b/.test(attributes(`up${i}`)), !shown, `arrows ${i}`));
+  const item = (name) => new RegExp(`id="${name}"([^>]*)>`).exec(page)[1];
+  contract.items.forEach((row, k) => {
+    if (row.separator) return;
+    assert.match(item(row.name), new RegExp(`aria-disabled="${!start.items[k].enabled}"`), row.name);
+    if (row.checkable) assert.match(item(row.name), new RegExp(`aria-checked="${start.items[k].checked}"`), row.name);
+  });
   // A new game shows its first three settings at " 0" and nothing else.
   assert.equal((page.match(/value=" 0"/g) ?? []).length, 3);
   game.delete();
@@ -116,24 +123,11 @@ test('what it cannot bundle or fill in stops the build with a message', () => {
   const cases = [
     ['a mark without words', { 'main.js': '', 'index.html': PAGE.replace('{{text:title}}', '{{text:nothing}}') }, /no words/],
     ['a mark of no kind', { 'main.js': '', 'index.html': PAGE.replace('{{text:title}}', '{{constructor}}') }, /no words/],
-    ['a box that is not there', { 'main.js': '', 'index.html': PAGE.replace('{{text:title}}', '{{box:12}}') }, /no control 12/],
-    ['arrows of no wave', { 'main.js': '', 'index.html': PAGE.replace('{{text:title}}', '{{arrows:x}}') }, /no control x/],
-    ['a menu item of no state', { 'main.js': '', 'index.html': PAGE.replace('{{text:title}}', '{{menu:Exit}}') }, /no menu item Exit/],
+    ['a name of no control', { 'main.js': '', 'index.html': PAGE.replace('{{text:title}}', '{{upName:6}}') }, /no control 6/],
+    ['a name of no number', { 'main.js': '', 'index.html': PAGE.replace('{{text:title}}', '{{periodName:x}}') }, /no control x/],
     ['a layout number the core has not', { 'main.js': '', 'index.html': PAGE.replace('{{text:title}}', '{{layout:depth}}') },
       /no words/],
-    ['a menu item of a command the core has not',
-      { 'main.js': '', 'index.html': PAGE.replace('</body>', '<button data-command="PauseMenu"></button></body>') },
-      /the core has no command PauseMenu/],
-    ['a command of the core without its menu item',
-      { 'main.js': '', 'index.html': PAGE.replace('<button data-command="ExitMenu"></button>', '') },
-      /no menu item runs the core's command ExitMenu/],
     ['a test hook that is not there', { 'main.js': '' }, /usage/, 'missing.js'],
-    ['a box of the core missing from the page',
-      { 'main.js': '', 'index.html': PAGE.replace(`<input id="period${contract.boxes - 1}">`, '') },
-      new RegExp(`no control period${contract.boxes - 1}, which the core has`)],
-    ['arrows of the core missing from the page',
-      { 'main.js': '', 'index.html': PAGE.replace(`<button id="down${contract.waves - 1}"></button>`, '') },
-      new RegExp(`no control down${contract.waves - 1}, which the core has`)],
     ['an export list', { 'main.js': 'const a = 1;\nexport { a };\n' }, /cannot bundle/],
     ['a dynamic import', { 'main.js': 'const m = await import("./x.js");\n' }, /cannot bundle/],
     ['a module that is not there', { 'main.js': 'import { a } from "./missing.js";\n' }, /no module missing\.js/],
@@ -183,7 +177,7 @@ test('the site\'s stylesheet and scripts use only what the core\'s contract has'
   // Every path into the contract that a script of the page reads is there.
   for (const file of ['main.js', 'menus.js', 'plot.js']) {
     const script = readFileSync(join(site, file), 'utf8');
-    for (const [path] of script.matchAll(/\bcontract(?:\.\w+)+/g)) {
+    for (const [path] of script.matchAll(/\bcontract(?:\.(?!map\b|forEach\b|filter\b|find\b|length\b)\w+)+/g)) {
       const value = path.split('.').slice(1).reduce((at, key) => (at !== undefined && Object.hasOwn(at, key) ? at[key] : undefined), contract);
       assert.notEqual(value, undefined, `${file}: ${path}`);
     }

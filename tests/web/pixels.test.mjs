@@ -4,7 +4,7 @@
 // it, and a solved game's trace flat on the centre row.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { writeFileSync } from 'node:fs';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import { cannot, openGame, settled, setUp, siteLayout, snapshot, WAIT } from './harness.mjs';
 import { decodePng } from './png.mjs';
 
@@ -48,7 +48,10 @@ async function shoot(page, ratio, label) {
   clip.width = Math.ceil((box.x + box.width + 6 - clip.x) / step) * step;
   clip.height = Math.ceil((box.y + box.height + 6 - clip.y) / step) * step;
   const png = await page.screenshot({ clip, type: 'png', captureBeyondViewport: false });
-  if (process.env.KYMORA_SCREENSHOTS) writeFileSync(`${process.env.KYMORA_SCREENSHOTS}/plot-${ratio}-${label}.png`, png);
+  if (process.env.KYMORA_SCREENSHOTS) {
+    mkdirSync(process.env.KYMORA_SCREENSHOTS, { recursive: true });
+    writeFileSync(`${process.env.KYMORA_SCREENSHOTS}/plot-${ratio}-${label}.png`, png);
+  }
   const image = decodePng(png);
   assert.equal(image.width, Math.round(clip.width * ratio), 'the screenshot is in device pixels');
   // Where the inside's top-left corner lies, in device pixels of the shot.
@@ -201,10 +204,9 @@ async function solve(page) {
   await settled(page);
 }
 
-// After a run of presses, each of which puts on the canvas only where the
-// plot changed, the canvas holds exactly the picture the module paints for
-// the state, pixel for pixel.  The module's own paint is asked for last: the
-// page then puts its next paint whole, so the runs each start from one.
+// After a run of presses, the canvas holds exactly the picture the module
+// paints for the state, pixel for pixel (settled() has waited for the page
+// to draw the last state).
 async function checkCanvasShowsThePicture(page) {
   const arrows = ['#up0', '#up0', '#down1', '#up1', '#down0', '#up1'];
   for (let round = 0; round < 3; ++round) {
@@ -219,7 +221,6 @@ async function checkCanvasShowsThePicture(page) {
       const ratio = (canvas.parentElement.getBoundingClientRect().width / formWidth) * window.devicePixelRatio;
       const picture = window.kymoraTest.game.paintPlot(width, height, ratio);
       if (picture.length !== shown.length) return `${shown.length} bytes on the canvas, ${picture.length} painted`;
-      if (window.kymoraTest.game.paintedChanges().length !== 0) return 'the canvas was not of the last state';
       for (let k = 0; k < shown.length; ++k) {
         if (shown[k] !== picture[k]) {
           const at = k >> 2;

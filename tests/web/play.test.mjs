@@ -45,71 +45,48 @@ async function typeInto(i, text) {
   return snapshot(page);
 }
 
-test('the start state: three waves at 0, arrows shown, the rest hidden, the menus as the core sets them', async () => {
+// The game's rules are the core's, tested in its own suites; here the page
+// is played as a player plays it, and after each step it must show what the
+// core says: every box's text, what is shown, enabled and checked, and the
+// plot's description.
+
+test('the start form is the core\'s: three waves at 0 with their arrows, the rest hidden', async () => {
   const s = await fresh();
   assertPageMatchesCore(assert, s, 'start');
-  assert.equal(s.state.waveCount, 3);
-  assert.equal(s.state.highFidelity, false);
-  for (let i = 0; i < 12; ++i) {
-    const b = s.boxes[i];
-    if (i < 3) {
-      assert.deepEqual([b.shown, b.value, b.disabled], [true, ' 0', false], `box ${i}`);
-      assert.equal(s.state.periodSetting[i], 0);
-    } else {
-      assert.equal(b.shown, false, `box ${i} hidden`);
-    }
-    if (i >= 6) assert.equal(b.disabled, true, `solution box ${i} disabled`);
-  }
+  for (let i = 0; i < 12; ++i) assert.equal(s.boxes[i].shown, i < 3, `box ${i}`);
+  for (let i = 0; i < 3; ++i) assert.equal(s.boxes[i].value, s.formatted.setting[i], `box ${i}`);
   s.arrows.forEach((a, i) => assert.deepEqual([a.upShown, a.downShown], [i < 3, i < 3], `arrows ${i}`));
-  assert.equal(s.menus.HighFidelity.checked, 'false');
-  assert.equal(s.menus.AddWave.disabled, false);
-  assert.equal(s.menus.RemoveWave.disabled, false);
-  // The hidden periods of a fresh game: whole numbers 1 to 15, largest first.
-  const hidden = s.state.solution.slice(0, 3);
-  for (const h of hidden) assert.ok(Number.isInteger(h) && h >= 1 && h <= 15, `hidden period ${h}`);
-  assert.deepEqual(hidden, [...hidden].sort((a, b) => b - a));
   assert.ok(s.description.length > 0, 'the first trace is described');
   assert.equal(await page.title(), await page.evaluate(() => window.kymoraProbe.M.formText('title')));
   env.watch.check();
 });
 
-test('the arrows step each wave by one and wrap at both ends', async () => {
+test('each arrow steps its own wave, and its box shows the core\'s new text, across the wrap too', async () => {
   await fresh();
-  // Down from 0 wraps to the top of the range, Up from there back to 0.
-  let s = await press('down0');
-  assert.equal(s.state.periodSetting[0], 15);
-  assert.equal(s.boxes[0].value, ' 15');
-  s = await press('up0');
-  assert.equal(s.state.periodSetting[0], 0);
-  assert.equal(s.boxes[0].value, ' 0');
-  // All the way up: 1, 2, ..., 15, then 0 again; wave 2 and 3 stay where
-  // they are.
-  for (let k = 1; k <= 16; ++k) {
-    s = await press('up0');
-    assert.equal(s.state.periodSetting[0], k % 16, `after ${k} steps up`);
-    assert.equal(s.boxes[0].value, s.formatted.setting[0]);
-    assert.deepEqual([s.boxes[1].value, s.boxes[2].value], [' 0', ' 0']);
+  const presses = ['down0', 'up0', ...Array(16).fill('up0'), 'up2', 'down1', 'down2', 'up1'];
+  for (const [k, id] of presses.entries()) {
+    const before = await snapshot(page);
+    const s = await press(id);
+    const wave = Number(id.at(-1));
+    assertPageMatchesCore(assert, s, `press ${k}, ${id}`);
+    assert.equal(s.boxes[wave].value, s.formatted.setting[wave], `press ${k}: box ${wave} shows the core's text`);
+    assert.notEqual(s.state.periodSetting[wave], before.state.periodSetting[wave], `press ${k} stepped wave ${wave}`);
+    for (const other of [0, 1, 2].filter((i) => i !== wave)) {
+      assert.equal(s.state.periodSetting[other], before.state.periodSetting[other], `press ${k} left wave ${other}`);
+    }
   }
-  s = await press('up2');
-  assert.equal(s.state.periodSetting[2], 1);
-  s = await press('down1');
-  assert.equal(s.state.periodSetting[1], 15);
-  assertPageMatchesCore(assert, s, 'after stepping waves 2 and 3');
-  for (let i = 0; i < 3; ++i) assert.equal(s.boxes[i].value, s.formatted.setting[i], `box ${i}`);
   env.watch.check();
 });
 
-test('typing into a box sets the period as typed and redraws only when the value changes', async () => {
+test('typing reaches the core key by key, the box keeps what was typed, and the arrows write it anew', async () => {
   await fresh();
   const before = await snapshot(page);
-  // Emptying the box leaves the value 0: no redraw.  "7" and "7.5" change
-  // it, "7." does not.
   let s = await typeInto(0, '7.5');
   assert.equal(s.boxes[0].value, '7.5', 'the box keeps what was typed');
-  assert.equal(s.state.periodSetting[0], Math.fround(7.5));
+  assert.equal(s.boxes[0].coreText, '7.5');
   assert.equal(s.redraws - before.redraws, 2, 'one redraw each for "7" and "7.5"');
   assert.notEqual(s.description, before.description);
-  // Text that reads as the same value changes nothing.
+  // Keys that leave the value as it is redraw nothing.
   const same = s.redraws;
   await page.keyboard.type('0x');
   await page.waitForFunction(() => window.kymoraTest.game.boxText(0) === '7.50x', WAIT);
@@ -117,64 +94,40 @@ test('typing into a box sets the period as typed and redraws only when the value
   s = await snapshot(page);
   assert.equal(s.redraws, same, '"7.50x" is still 7.5');
   assert.equal(s.boxes[0].value, '7.50x');
-  // The arrows step from the typed value, and write the box anew.
   s = await press('up0');
-  assert.equal(s.state.periodSetting[0], 8.5);
-  assert.equal(s.boxes[0].value, ' 8.5');
-  // Text the number reader stops in: the longest number at its start.
-  s = await typeInto(1, '3.5abc');
-  assert.equal(s.state.periodSetting[1], 3.5);
+  assert.equal(s.boxes[0].value, s.formatted.setting[0], 'the arrow writes the box anew');
   s = await typeInto(1, '&H0C');
-  assert.equal(s.state.periodSetting[1], 12);
   assertPageMatchesCore(assert, s, 'after typing');
   env.watch.check();
 });
 
-test('High Fidelity checks its item, starts a new game in tenths and steps by a tenth', async () => {
+test('High Fidelity shows its check mark as the core sets it, and the form the new game', async () => {
   await fresh();
   await press('up0');
   let s = await choose('OptionsMenu', 'HighFidelityMenu');
-  assert.equal(s.state.highFidelity, true);
   assert.equal(s.menus.HighFidelity.checked, 'true');
-  assert.equal(s.boxes[0].value, ' 0', 'a new game');
-  for (const h of s.state.solution.slice(0, s.state.waveCount)) {
-    const tenths = Math.round(h * 10);
-    assert.ok(tenths >= 1 && tenths <= 150 && Math.fround(tenths / 10) === h, `hidden period ${h} is a tenth`);
-  }
-  s = await press('up0');
-  assert.equal(s.state.periodSetting[0], Math.fround(0.1));
-  assert.equal(s.boxes[0].value, ' .1');
-  s = await press('down0');
-  assert.equal(s.state.periodSetting[0], 0);
-  s = await press('down0');
-  assert.equal(s.boxes[0].value, ' 15', 'down from 0 wraps to 15');
-  s = await press('down0');
-  assert.equal(s.state.periodSetting[0], Math.fround(14.9));
-  assert.equal(s.boxes[0].value, ' 14.9');
-  s = await press('up0');
-  assert.equal(s.state.periodSetting[0], 0, 'up from 14.9 wraps to 0');
-  assert.equal(s.boxes[0].value, ' 0');
   assertPageMatchesCore(assert, s, 'high fidelity');
+  for (const id of ['up0', 'down0', 'down0', 'down0', 'up0']) {
+    s = await press(id);
+    assertPageMatchesCore(assert, s, `high fidelity, ${id}`);
+    assert.equal(s.boxes[0].value, s.formatted.setting[0]);
+  }
   s = await choose('OptionsMenu', 'HighFidelityMenu');
-  assert.equal(s.state.highFidelity, false);
   assert.equal(s.menus.HighFidelity.checked, 'false');
-  s = await press('up0');
-  assert.equal(s.boxes[0].value, ' 1', 'whole steps again');
+  assertPageMatchesCore(assert, s, 'whole periods again');
   env.watch.check();
 });
 
-test('Add Wave up to six and Remove Wave down to one, each item disabled at its limit', async () => {
+test('Add Wave and Remove Wave show and hide the waves\' controls, and a disabled item does nothing', async () => {
   await fresh();
   let s;
   for (let n = 4; n <= 6; ++n) {
     s = await choose('OptionsMenu', 'AddWaveMenu');
-    assert.equal(s.state.waveCount, n);
     assertPageMatchesCore(assert, s, `${n} waves`);
     for (let i = 0; i < 6; ++i) assert.equal(s.boxes[i].shown, i < n, `box ${i} with ${n} waves`);
-    for (let i = 0; i < n; ++i) assert.equal(s.boxes[i].value, ' 0');
   }
-  assert.equal(s.menus.AddWave.disabled, true, 'Add Wave disabled at six');
-  // A disabled item does nothing when clicked: no new game.
+  assert.equal(s.menus.AddWave.disabled, true, 'Add Wave shown disabled');
+  // A disabled item does nothing when clicked.
   const six = s;
   await page.click('#OptionsMenu');
   await page.waitForSelector('#AddWaveMenu', { ...WAIT, visible: true });
@@ -185,53 +138,35 @@ test('Add Wave up to six and Remove Wave down to one, each item disabled at its 
   assert.deepEqual(s.state, six.state, 'the disabled Add Wave changed the game');
   for (let n = 5; n >= 1; --n) {
     s = await choose('OptionsMenu', 'RemoveWaveMenu');
-    assert.equal(s.state.waveCount, n);
     assertPageMatchesCore(assert, s, `${n} waves`);
-    assert.equal(s.menus.AddWave.disabled, false);
   }
-  assert.equal(s.menus.RemoveWave.disabled, true, 'Remove Wave disabled at one');
+  assert.equal(s.menus.RemoveWave.disabled, true, 'Remove Wave shown disabled');
   s.arrows.forEach((a, i) => assert.equal(a.upShown, i === 0, `arrows ${i} with one wave`));
-  s = await choose('OptionsMenu', 'AddWaveMenu');
-  assert.equal(s.menus.RemoveWave.disabled, false);
   env.watch.check();
 });
 
-test('Show Solution reveals the hidden periods largest first; New Game hides them and starts at 0', async () => {
+test('Show Solution shows the hidden periods in readable, read-only boxes; New Game hides them', async () => {
   await fresh();
   await choose('OptionsMenu', 'AddWaveMenu');
   await press('up1');
   let s = await choose('GAmeMenu', 'ShowSolutionMenu');
+  assertPageMatchesCore(assert, s, 'solution shown');
   const n = s.state.waveCount;
-  assert.equal(n, 4);
   for (let i = 0; i < 6; ++i) {
     const b = s.boxes[6 + i];
     assert.equal(b.shown, i < n, `solution box ${i} shown`);
-    assert.equal(b.disabled, true, `solution box ${i} disabled`);
+    assert.equal(b.disabled, true, `solution box ${i} takes no typing`);
     if (i < n) assert.equal(b.value, s.formatted.solution[i], `solution box ${i}`);
   }
-  const hidden = s.state.solution.slice(0, n);
-  assert.deepEqual(hidden, [...hidden].sort((a, b) => b - a), 'largest first');
-  assert.equal(s.boxes[1].value, ' 1', 'the settings stay');
   // The revealed periods can be read: their text is not greyed out to
   // nothing.
   const colour = await page.$eval('#period6', (e) => getComputedStyle(e).color);
   const background = await page.$eval('#period6', (e) => getComputedStyle(e).backgroundColor);
   assert.notEqual(colour, background);
-  assertPageMatchesCore(assert, s, 'solution shown');
 
-  const solution = s.state.solution;
   s = await choose('GAmeMenu', 'NewGameMenu');
   for (let i = 6; i < 12; ++i) assert.equal(s.boxes[i].shown, false, `solution box ${i - 6} hidden`);
-  for (let i = 0; i < n; ++i) assert.equal(s.boxes[i].value, ' 0');
-  assert.equal(s.state.waveCount, n);
-  assert.ok(s.redraws > 0);
   assertPageMatchesCore(assert, s, 'new game');
-  // A new game draws new periods (with a clock seed the chance that four
-  // draws repeat is about 1 in 50,000; two new games make it negligible).
-  if (s.state.solution.join() === solution.join()) {
-    s = await choose('GAmeMenu', 'NewGameMenu');
-  }
-  assert.notEqual(s.state.solution.join(), solution.join());
   env.watch.check();
 });
 

@@ -14,7 +14,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const moduleDir = resolve(process.env.KYMORA_WEB_MODULE ?? join(here, '../../build-web/web/module'));
+const moduleDir = resolve(process.env.KYMORA_WEB_MODULE ?? join(here, '../../build-web/web/module-test'));
 const PLOT_GRAB = resolve(process.env.KYMORA_PLOT_GRAB ?? join(here, '../../build/web/plot_grab'));
 const { instantiateKymora } = await import(pathToFileURL(join(moduleDir, 'kymora.js')).href);
 const M = await instantiateKymora(readFileSync(join(moduleDir, 'kymora.wasm')));

@@ -94,10 +94,6 @@ test("the page draws the native build's trace, bit for bit", async (t) => {
     await openGame(page, env.server.url, { seed });
     samples.push(await capture(`seeded load ${seed}`));
   }
-  // The page's ?seed= loads the same game.
-  await openGame(page, `${env.server.url}?seed=7`);
-  const byUrl = await capture('?seed=7');
-  assert.deepEqual(byUrl.state, samples.find((s) => s.label === 'seeded load 7').state, '?seed=7 is loadSeeded(7)');
   await press('up0');
   await press('up0');
   await press('down1');

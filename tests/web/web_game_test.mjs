@@ -10,7 +10,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
 const moduleDir = resolve(process.env.KYMORA_WEB_MODULE ??
-  join(dirname(fileURLToPath(import.meta.url)), '../../build-web/web/module'));
+  join(dirname(fileURLToPath(import.meta.url)), '../../build-web/web/module-test'));
 const { instantiateKymora } = await import(pathToFileURL(join(moduleDir, 'kymora.js')).href);
 const M = await instantiateKymora(readFileSync(join(moduleDir, 'kymora.wasm')));
 
@@ -191,58 +191,32 @@ test('a plot size the page names is taken only when it is a real one', () => {
   }
 });
 
-test('shown() packs the same flags as the getters, where the contract places them, in every state a play reaches', () => {
-  const { shown, boxes, waves } = M.contract;
-  const items = Object.keys(shown.menuEnabled);
-  const checkable = Object.keys(shown.menuChecked);
-  // Every bit the contract names, once: a bit named twice would make two
-  // flags one.
-  const named = [
-    ...Array.from({ length: boxes }, (_, i) => [shown.boxVisible + i, shown.boxEnabled + i]).flat(),
-    ...Array.from({ length: waves }, (_, i) => shown.arrowsVisible + i),
-    ...Object.values(shown.menuEnabled), ...Object.values(shown.menuChecked), shown.closed,
-  ];
-  assert.equal(new Set(named).size, named.length, 'no bit is named twice');
-  assert.ok(named.every((k) => Number.isInteger(k) && k >= 0 && k < 53), 'every bit fits in a double');
-  const unpack = (v) => {
-    const bit = (k) => Math.floor(v / 2 ** k) % 2 === 1;
-    const others = named.reduce((rest, k) => rest - (bit(k) ? 2 ** k : 0), v);
-    return {
-      boxes: Array.from({ length: boxes }, (_, i) => [bit(shown.boxVisible + i), bit(shown.boxEnabled + i)]),
-      arrows: Array.from({ length: waves }, (_, i) => bit(shown.arrowsVisible + i)),
-      menus: items.map((m) => bit(shown.menuEnabled[m])),
-      checked: checkable.map((m) => bit(shown.menuChecked[m])),
-      closed: bit(shown.closed),
-      others,
-    };
-  };
-  const fromGetters = (game) => ({
-    boxes: Array.from({ length: boxes }, (_, i) => [game.boxVisible(i), game.boxEnabled(i)]),
-    arrows: Array.from({ length: waves }, (_, i) => game.arrowsVisible(i)),
-    menus: items.map((m) => game.menuEnabled(m)),
-    checked: checkable.map((m) => game.menuChecked(m)),
-    closed: game.closed(),
-    others: 0,
-  });
+test('each event answers with the whole form the core then holds, every text as it is', () => {
   withGame((game) => {
+    const held = () => JSON.parse(M.core.text(M.core.x.kymora_test_form(game.game)));
     const steps = [
-      ['before the load', () => {}],
       ['loaded', () => game.loadSeeded(7)],
       ['six waves', () => { for (let k = 0; k < 4; ++k) game.AddWaveMenu_Click(); }],
       ['high fidelity', () => game.HighFidelityMenu_Click()],
       ['solution shown', () => game.ShowSolutionMenu_Click()],
+      ['typed', () => game.type(0, 'a "quoted" \\ back\u0000slash,\nnew line, \u{1F30A} and \u00e9')],
+      ['stepped', () => game.Up_Click(1)],
       ['one wave', () => { for (let k = 0; k < 6; ++k) game.RemoveWaveMenu_Click(); }],
-      ['new game', () => game.NewGameMenu_Click()],
       ['closed', () => game.ExitMenu_Click()],
     ];
-    const seen = new Set();
     for (const [where, step] of steps) {
       step();
-      assert.deepEqual(unpack(game.shown()), fromGetters(game), where);
-      seen.add(game.shown());
+      const { redraw, open, ...answered } = game.last;
+      const { redraw: _, open: __, ...now } = held();
+      assert.deepEqual(answered, now, where);
     }
-    // The steps reach different flags, so the comparison covers more than one.
-    assert.ok(seen.size >= 5, `only ${seen.size} different flag sets`);
+  });
+  withGame((game) => {
+    game.loadSeeded(3);
+    const text = 'a "quoted" \\ back\u0000slash,\nnew line, \u{1F30A} and \u00e9';
+    assert.equal(game.type(0, text).period[0].text, text, 'a typed text comes back as typed');
+    assert.equal(game.type(0, '4').period[0].value, 4, 'a setting box says the period it holds');
+    assert.equal(game.type(0, '1e999').period[0].value, null, 'an infinite setting has no value');
   });
 });
 
@@ -305,42 +279,42 @@ test('a game given back is refused, not read from freed memory', () => {
   assert.throws(() => gone.delete(), /deleted/);
 });
 
-test('the contract: its codes reach their handlers, and its counts and layout are the game\'s', () => {
-  const { events, commands, menuItems, boxes, firstSolutionBox, waves, layout, timer1IntervalMs } = M.contract;
-  assert.ok(Object.isFrozen(M.contract) && Object.isFrozen(M.contract.shown.menuEnabled), 'the page cannot change it');
-  const codes = Object.values(events);
-  assert.equal(new Set(codes).size, codes.length, 'each event has a code of its own');
-  for (const name of Object.keys(events)) assert.equal(typeof M.WebGame.prototype[name], 'function', name);
+test('the contract: its menus are the command table\'s, and its counts and layout are the game\'s', () => {
+  const { menus, items, tabOrder, boxes, firstSolutionBox, waves, layout, timer1IntervalMs } = M.contract;
+  assert.ok(Object.isFrozen(M.contract) && Object.isFrozen(M.contract.items[0]), 'the page cannot change it');
+  assert.deepEqual(menus.map((m) => m.name), ['GAmeMenu', 'OptionsMenu', 'HelpMenu']);
+  assert.equal(new Set(items.map((item) => item.name)).size, items.length, 'each item has a name of its own');
+  assert.ok(items.every((item) => item.menu >= 0 && item.menu < menus.length));
+  // Each command is an item with a caption that marks its mnemonic letter.
+  const commands = items.filter((item) => !item.separator);
+  assert.ok(commands.length >= 8);
+  for (const item of commands) assert.match(item.caption, /&[^&]/, item.name);
+  assert.deepEqual(items.filter((item) => item.separator).map((item) => item.name), ['dash1', 'dash2', 'dash3']);
+  assert.equal(tabOrder[0], 'plot');
+  assert.equal(new Set(tabOrder).size, 1 + boxes + 2 * waves, 'every control once in the tab order');
 
-  // Each menu command is the event of its handler, and does what it does.
-  assert.ok(Object.keys(commands).length >= 6);
-  for (const [command, code] of Object.entries(commands)) {
-    assert.equal(events[`${command}_Click`], code, command);
+  // Each menu command, by its item's name, is the event of its handler.
+  for (const { name } of commands) {
     withGame((byName) => withGame((byHandler) => {
       for (const game of [byName, byHandler]) {
         game.loadSeeded(9);
         game.Timer1_Timer();
       }
-      byName.command(command);
-      byHandler[`${command}_Click`]();
-      assert.deepEqual(snapshot(byName), snapshot(byHandler), command);
+      byName.menu(name);
+      byHandler[`${name}_Click`]();
+      assert.deepEqual(snapshot(byName), snapshot(byHandler), name);
     }));
   }
   // The help and the About box are the game's commands too, which ask the
   // page to open them.
   withGame((game) => {
     game.loadSeeded(9);
-    game.command('StartHelpMenu');
-    assert.equal(game.opened(), 1);
-    game.command('AboutMenu');
-    assert.equal(game.opened(), 2);
-    game.Up_Click(0);
-    assert.equal(game.opened(), 0);
-    assert.throws(() => game.command('dash1'), RangeError, 'a separator is no command');
+    assert.equal(game.menu('StartHelpMenu').open, 'help');
+    assert.equal(game.menu('AboutMenu').open, 'about');
+    assert.equal(game.up(0).open, '');
+    assert.throws(() => game.menu('dash1'), RangeError, 'a separator is no command');
+    assert.throws(() => game.menu('GAmeMenu'), RangeError, 'a menu is no command');
   });
-  for (const [item, command] of Object.entries(menuItems)) {
-    assert.ok(Object.hasOwn(commands, command), `${item} is the item of a command`);
-  }
 
   // The counts: the last box and wave have names, the next ones none.
   assert.notEqual(M.periodName(boxes - 1), '');

@@ -1,15 +1,15 @@
 // Kymora's page: starts the game's core (WebAssembly), passes every click,
-// key and keystroke to the core's handler of that event, and after each one
-// shows what the core then says: the boxes' texts, what is shown, enabled
-// and checked, the trace and its description.  The form's words are the
-// core's too, written into the page when the site is built, and so are the
-// counts, codes and sizes the page shares with the core: it reads them from
-// the core's contract.  The page decides nothing about the game.
+// key and keystroke to the core as one event, and shows the form's value
+// the core answers with: the boxes' texts, what is shown, enabled and
+// checked, the trace's description and what to announce.  The form's words,
+// its menus and its tab order are the core's too, written into the page
+// when the site is built, and so are the counts and sizes the page shares
+// with the core: it reads them from the core's contract.  The page decides
+// nothing about the game.
 
 import { Plot } from "./plot.js";
 import { MenuBar, mnemonicOf } from "./menus.js";
 import { startKymora, instantiateKymora } from "./kymora.js";
-import { coreCode } from "./kymora-code.js";
 
 const byId = (id) => document.getElementById(id);
 // How long after an announcement's live region is emptied it is given the
@@ -43,15 +43,14 @@ function showMessage(id, cause = "") {
   if (where && cause) where.textContent = cause;
 }
 
-// The core comes with the page, as base64 text.  Compiled and started at
-// once, it is ready before the page is first laid out, so that the form is
-// laid out once, with everything in it.  Returns the started core, or, in a
-// browser that will not compile or start this much code at once on a page's
-// main thread, a promise of it, set up in the background.
-function startCore() {
-  const bytes = typeof Uint8Array.fromBase64 === "function"
-    ? Uint8Array.fromBase64(coreCode)
-    : Uint8Array.from(atob(coreCode), (c) => c.charCodeAt(0));
+// The core's WebAssembly code, kymora.wasm beside the page, which the page's
+// head has already begun to fetch.  Once it has come, it is compiled and
+// started at once; or, in a browser that will not compile this much code at
+// once on a page's main thread, set up in the background.
+async function startCore() {
+  const response = await fetch(new URL("kymora.wasm", document.baseURI).href);
+  if (!response.ok) throw new Error(`kymora.wasm: HTTP ${response.status}`);
+  const bytes = new Uint8Array(await response.arrayBuffer());
   let module = bytes;
   try {
     module = new WebAssembly.Module(bytes);
@@ -83,13 +82,7 @@ function start() {
     session.game = game;
     buildForm(M, game);
   };
-  try {
-    const core = startCore();
-    if (core instanceof Promise) core.then(begin).catch(failed);
-    else begin(core);
-  } catch (error) {
-    failed(error);
-  }
+  startCore().then(begin).catch(failed);
 }
 
 function buildForm(M, game) {
@@ -98,15 +91,14 @@ function buildForm(M, game) {
   const boxes = Array.from({ length: contract.boxes }, (_, i) => byId(`period${i}`));
   const ups = Array.from({ length: contract.waves }, (_, i) => byId(`up${i}`));
   const downs = Array.from({ length: contract.waves }, (_, i) => byId(`down${i}`));
+  // The menu items, in the order of the core's command table.
+  const items = contract.items.map((item) => byId(item.name));
   const plotCanvas = byId("plot");
   const live = byId("live");
   let firstDrawn = false;
-  let lastRedraws = -1;
   let plot = null;
 
   // --- What the core says, shown ----------------------------------------------
-  const menuItem = Object.fromEntries(Object.entries(contract.menuItems).map(([item, id]) => [item, byId(id)]));
-
   // Only what changed is written, as each write makes the browser look at
   // the page again; the page comes with the form as a new game first shows
   // it, so the first showing changes next to nothing.
@@ -123,14 +115,8 @@ function buildForm(M, game) {
     fillLater = window.setTimeout(() => { live.textContent = text; }, ANNOUNCE_DELAY_MS);
   }
 
-  // The flags of WebGame.shown(), where the contract places them: a bit
-  // below 30 is read from the low 30 bits, the others from the high ones.
-  const bit = contract.shown;
-  const SHOWN_HIGH = 2 ** 30;
-  const on = (low, high, at) => (at < 30 ? ((low >>> at) & 1) : ((high >>> (at - 30)) & 1)) === 1;
-
-  // The controls in the order the Tab key takes them.
-  const tabOrder = [...byId("client").querySelectorAll("canvas, input, button")];
+  // The controls in the order the Tab key takes them, as the core says.
+  const tabOrder = contract.tabOrder.map(byId);
   const takesFocus = (e) => !e.hidden && !e.disabled && e.closest("[hidden]") === null;
   // When a command hides or disables the control that has the focus, the
   // focus goes on to the next control in the tab order that can take it,
@@ -147,92 +133,68 @@ function buildForm(M, game) {
     }
   }
 
-  // A setting box is a value control to assistive technology: its value is
-  // the wave's period, in the core's number text.
-  let settings = null;
-  function showValue(box, i) {
-    settings ??= game.state().periodSetting;
-    const now = String(settings[i]);
-    if (box.getAttribute("aria-valuenow") !== now) {
-      box.setAttribute("aria-valuenow", now);
-      box.setAttribute("aria-valuetext", M.formatNumber(settings[i]).trim());
-    }
-  }
+  const setAttribute = (element, name, value) => {
+    if (value === null) element.removeAttribute(name);
+    else if (element.getAttribute(name) !== value) element.setAttribute(name, value);
+  };
 
-  function render() {
+  // Shows the form's value the core answered an event with.
+  let ended = false;
+  function render(update) {
     const focused = document.activeElement;
-    settings = null;
-    const flags = game.shown();
-    const low = flags % SHOWN_HIGH;
-    const high = (flags - low) / SHOWN_HIGH;
-    for (let i = 0; i < boxes.length; ++i) {
+    update.period.forEach((shown, i) => {
       const box = boxes[i];
-      const shown = on(low, high, bit.boxVisible + i);
-      if (box.hidden === shown) box.hidden = !shown;
-      // A hidden box is brought up to date when it is shown.
-      if (shown) {
-        const value = game.boxText(i);
-        // A box the player is typing into already holds what they typed;
-        // writing the same text again would move their caret.
-        if (box.value !== value) box.value = value;
-        if (i < contract.waves) showValue(box, i);
+      if (box.hidden === shown.visible) box.hidden = !shown.visible;
+      // A hidden box is brought up to date when it is shown.  A box the
+      // player is typing into already holds what they typed; writing the
+      // same text again would move their caret.
+      if (shown.visible && box.value !== shown.text) box.value = shown.text;
+      if (box.disabled === shown.enabled) box.disabled = !shown.enabled;
+      // A setting box is a value control to assistive technology: its value
+      // is the period the game reads from it, and its text what it holds.
+      // It claims no range: a typed period may lie outside the arrows' 0
+      // to 15, and text that is no number has no value at all.
+      if (i < contract.firstSolutionBox) {
+        setAttribute(box, "aria-valuenow", shown.value === null ? null : String(shown.value));
+        setAttribute(box, "aria-valuetext", shown.text.trim() || null);
       }
-      const enabled = on(low, high, bit.boxEnabled + i);
-      if (box.disabled === enabled) box.disabled = !enabled;
-    }
-    for (let i = 0; i < ups.length; ++i) {
-      const shown = on(low, high, bit.arrowsVisible + i);
+    });
+    update.arrows.forEach((shown, i) => {
       if (ups[i].hidden === shown) {
         ups[i].hidden = !shown;
         downs[i].hidden = !shown;
       }
-    }
-    for (const [name, at] of Object.entries(bit.menuEnabled)) {
-      const disabled = String(!on(low, high, at));
-      const item = menuItem[name];
-      if (item.getAttribute("aria-disabled") !== disabled) item.setAttribute("aria-disabled", disabled);
-    }
-    for (const [name, at] of Object.entries(bit.menuChecked)) {
-      const checked = String(on(low, high, at));
-      const item = menuItem[name];
-      if (item.getAttribute("aria-checked") !== checked) item.setAttribute("aria-checked", checked);
-    }
-
-    const redraws = game.redraws();
-    if (redraws !== lastRedraws && plot) {
-      lastRedraws = redraws;
-      plot.redraw();
-    }
-    const description = game.description();
-    if (plotCanvas.getAttribute("aria-label") !== description) plotCanvas.setAttribute("aria-label", description);
+    });
+    update.items.forEach((shown, k) => {
+      if (contract.items[k].separator) return;
+      setAttribute(items[k], "aria-disabled", String(!shown.enabled));
+      if (contract.items[k].checkable) setAttribute(items[k], "aria-checked", String(shown.checked));
+    });
+    if (update.redraw && plot) plot.redraw();
+    setAttribute(plotCanvas, "aria-label", update.description);
     // What the core announces after a command; none for the load that
     // builds the page, which a screen reader reads as a page.
-    const announcements = game.announcements();
-    if (announcements !== lastAnnouncements) {
-      if (lastAnnouncements >= 0) announce(game.announcement());
-      lastAnnouncements = announcements;
+    if (update.announcements !== lastAnnouncements) {
+      if (lastAnnouncements >= 0) announce(update.announcement);
+      lastAnnouncements = update.announcements;
     }
-    if (on(low, high, bit.closed)) endGame();
+    if (update.closed) endGame();
     else keepFocus(focused);
+    if (update.open === "help") window.open(contract.helpFile, "_blank", "noopener");
+    else if (update.open === "about") showAbout();
   }
-  session.render = render;
+  session.render = () => render(game.last);
 
-  // Runs a handler of the core, then shows what it changed.
-  const handle = (handler) => () => {
-    if (game.closed()) return;
-    handler();
-    render();
+  // Passes one event to the core, then shows what it answers.
+  const handle = (event) => () => {
+    if (!ended) render(event());
   };
 
   boxes.forEach((box, i) => {
-    box.addEventListener("input", () => {
-      if (game.closed()) return;
-      game.type(i, box.value);
-      render();
-    });
+    box.addEventListener("input", handle(() => game.type(i, box.value)));
   });
-  ups.forEach((up, i) => up.addEventListener("click", handle(() => game.Up_Click(i))));
-  downs.forEach((down, i) => down.addEventListener("click", handle(() => game.Down_Click(i))));
+  ups.forEach((up, i) => up.addEventListener("click", handle(() => game.up(i))));
+  downs.forEach((down, i) => down.addEventListener("click", handle(() => game.down(i))));
   // Held down, Return presses an arrow once, as Space does.
   for (const arrow of [...ups, ...downs]) {
     arrow.addEventListener("keydown", (event) => {
@@ -242,21 +204,9 @@ function buildForm(M, game) {
 
   // --- The menus -----------------------------------------------------------------
   const about = byId("AboutKymora");
-  // Each item runs the game's handler of its command; the game may then ask
-  // the page to open the help or the About box.
-  const OPENS_HELP = 1;
-  const OPENS_ABOUT = 2;
-  const commandOf = (element) => () => {
-    if (game.closed()) return;
-    game.command(element.dataset.command);
-    render();
-    const opened = game.opened();
-    if (opened === OPENS_HELP) window.open(M.helpFile(), "_blank", "noopener");
-    else if (opened === OPENS_ABOUT) showAbout();
-  };
-  // The menu tree is the page's: each title on the menu bar, the list it
-  // opens and the items in it; the words, with their mnemonic letters, are
-  // the core's.
+  // The menu tree is the core's command table, which the site's build wrote
+  // into the page: each title on the menu bar, the list it opens and the
+  // items in it, with their mnemonic letters.
   const menus = [...byId("menubar").querySelectorAll("[aria-haspopup]")].map((title) => {
     const list = byId(title.getAttribute("aria-controls"));
     return {
@@ -266,11 +216,11 @@ function buildForm(M, game) {
       items: [...list.querySelectorAll("[role^='menuitem']")].map((element) => ({
         element,
         mnemonic: mnemonicOf(element),
-        choose: commandOf(element),
+        choose: handle(() => game.menu(element.id)),
       })),
     };
   });
-  new MenuBar(byId("menubar"), menus, () => about.open || game.closed());
+  new MenuBar(byId("menubar"), menus, () => about.open || ended);
 
   // --- The About box -------------------------------------------------------------
   let aboutReturn = null;
@@ -304,7 +254,8 @@ function buildForm(M, game) {
 
   // --- Exit -------------------------------------------------------------------------
   function endGame() {
-    if (!byId("ended").hidden) return;
+    if (ended) return;
+    ended = true;
     for (const control of byId("client").querySelectorAll("canvas, input, .arrow")) control.hidden = true;
     byId("menubar").querySelectorAll("button").forEach((b) => { b.disabled = true; });
     byId("ended").hidden = false;
@@ -313,26 +264,25 @@ function buildForm(M, game) {
   byId("playAgain").addEventListener("click", () => window.location.reload());
 
   // --- Load ------------------------------------------------------------------------
-  const seed = new URLSearchParams(window.location.search).get("seed");
-  if (seed !== null && /^\d+$/.test(seed)) game.loadSeeded(Number(seed) >>> 0);
-  else game.load(contract.layout.plotInsideWidth, contract.layout.plotInsideHeight);
+  const start = game.load(contract.layout.plotInsideWidth, contract.layout.plotInsideHeight);
   byId("window").hidden = false;
   byId("starting").hidden = true;
   document.dispatchEvent(new Event("kymora-started"));
-  render();
+  render(start);
+  // The focus starts on the plot, as in the desktop window, so that the
+  // first Tab reaches the first box; unless the player has already put it
+  // somewhere while the game was starting.
+  if (document.activeElement === null || document.activeElement === document.body) {
+    plotCanvas.focus({ preventScroll: true });
+  }
   // The plot draws the game's trace from now on, the first one at once.
-  const paint = (width, height, ratio) => {
-    const pixels = game.paintPlot(width, height, ratio);
-    return { pixels, paint: game.paints(), changes: game.paintedChanges() };
-  };
-  plot = new Plot(plotCanvas, contract.layout.plotWidth, paint, () => {
+  plot = new Plot(plotCanvas, contract.layout.plotWidth, (width, height, ratio) => game.paint(width, height, ratio), () => {
     if (!firstDrawn) {
       firstDrawn = true;
       resolveReady();
     }
   });
-  lastRedraws = game.redraws();
-  window.setTimeout(handle(() => game.Timer1_Timer()), contract.timer1IntervalMs);
+  window.setTimeout(handle(() => game.timer()), contract.timer1IntervalMs);
 
   window.addEventListener("load", registerServiceWorker);
   if (document.readyState === "complete") registerServiceWorker();

@@ -12,11 +12,8 @@
 // place and devicePixelRatio (browser zoom, a move to another screen), and
 // each one repaints the plot.  `paint(width, height, ratio)` paints the
 // screen for a canvas of that many device pixels at `ratio` device pixels
-// to the form pixel and gives `{ pixels, paint, changes }`: its RGBA
-// pixels, the paint's number (one more than the paint before), and where
-// it changed the paint before as x, y, width and height of each rectangle.
-// A canvas that shows the paint before gets only those rectangles; any
-// other gets the whole picture.  `onDrawn` hears of each paint.
+// to the form pixel and gives its RGBA pixels, which go on the canvas
+// whole.  `onDrawn` hears of each paint.
 export class Plot {
   constructor(canvas, formWidth, paint, onDrawn) {
     this.canvas = canvas;
@@ -27,15 +24,10 @@ export class Plot {
     this.onDrawn = onDrawn;
     this.ratio = 0;
     // One ImageData over the module's pixels, made anew when they move
-    // (another size, or the module's memory grown), and the number of the
-    // paint the canvas shows.
+    // (another size, or the module's memory grown).
     this.image = null;
-    this.shown = -1;
     // A 2D context the browser lost and gave back comes back blank.
-    canvas.addEventListener("contextrestored", () => {
-      this.shown = -1;
-      this.redraw();
-    });
+    canvas.addEventListener("contextrestored", () => this.redraw());
     // The first paint comes at once rather than with the first resize
     // notification, a frame later.
     new ResizeObserver(() => this.measure()).observe(this.box);
@@ -74,8 +66,6 @@ export class Plot {
     if (this.canvas.width !== width) this.canvas.width = width;
     if (this.canvas.height !== height) this.canvas.height = height;
     this.ratio = ratio;
-    // A canvas given a size is blank.
-    this.shown = -1;
     this.redraw();
   }
 
@@ -83,7 +73,7 @@ export class Plot {
   redraw() {
     const { width, height } = this.canvas;
     if (this.ratio <= 0 || width <= 0 || height <= 0) return;
-    const { pixels, paint, changes } = this.paint(width, height, this.ratio);
+    const pixels = this.paint(width, height, this.ratio);
     if (pixels.length !== width * height * 4) return;
     let image = this.image;
     if (image === null || image.width !== width || image.height !== height ||
@@ -91,14 +81,7 @@ export class Plot {
       image = new ImageData(new Uint8ClampedArray(pixels.buffer, pixels.byteOffset, pixels.length), width, height);
       this.image = image;
     }
-    if (paint === this.shown + 1) {
-      for (let k = 0; k + 3 < changes.length; k += 4) {
-        this.ctx.putImageData(image, 0, 0, changes[k], changes[k + 1], changes[k + 2], changes[k + 3]);
-      }
-    } else {
-      this.ctx.putImageData(image, 0, 0);
-    }
-    this.shown = paint;
+    this.ctx.putImageData(image, 0, 0);
     this.onDrawn();
   }
 }

@@ -17,9 +17,13 @@ const PREFIX = `kymora ${self.registration.scope} `;
 const CACHE = PREFIX + VERSION;
 // How long a request waits for the network before a kept copy serves.
 const PATIENCE_MS = 3000;
+// The page is kept once, as "./", the address a visit starts from; a visit
+// to index.html is served that copy (keptCopy).  Every file here but the
+// help and its stylesheet the first visit has loaded already, so the
+// worker's requests for them are revalidations that cost no body.
 const FILES = [
   "./",
-  "index.html",
+  "kymora.wasm",
   "help.html",
   "help.css",
   "manifest.webmanifest",

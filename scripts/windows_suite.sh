@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Windows phase of the test command: builds Kymora.exe for 32-bit and
 # 64-bit Windows with mingw-w64, runs each build's tests under Wine (the
-# window in-process, the version record and icon, the smoke test from
-# another process), makes the zip and the installer, and installs, plays
-# and uninstalls the installer under Wine.  All in a Wine prefix of its own
+# core's suites on Windows' C library, the window in-process, the version
+# record and icon, the smoke test from another process), makes the zip and
+# the installer, and installs, plays and uninstalls the installer under
+# Wine.  All in a Wine prefix of its own
 # (build-win64/wineprefix, made on first use) on an X server of its own.
 #
 #   scripts/windows_suite.sh
@@ -31,7 +32,7 @@ KYMORA_WINDOWS_OUT=$out "$root/tests/win/wine_env.sh" "$root/build-win64/winepre
     set -euo pipefail
     for build in build-win64 build-win32; do
         echo "--- $build: tests under Wine"
-        ctest --test-dir "$build" -L windows -j2 --output-on-failure
+        ctest --test-dir "$build" -j2 --output-on-failure
     done
     echo "--- the installer under Wine"
     tests/win/check_installer.sh "$KYMORA_WINDOWS_OUT"/Kymora-*-win32-setup.exe build-win64/tests/win/win_smoke_test.exe

@@ -43,12 +43,13 @@ trixie/* | */13) codename=trixie other_codename=bookworm llvm=19 ;;
     ;;
 esac
 
-# What the Windows build and its tests under Wine need, one a line: the same
-# names on Debian 12 (Wine 8) and 13 (Wine 10).  The 32-bit Wine is an i386
-# package, which install_missing enables the architecture for.
+# What the Windows build and release need, one a line, and with `test` also
+# what its tests under Wine need: the same names on Debian 12 (Wine 8) and
+# 13 (Wine 10).  The 32-bit Wine is an i386 package, which install_missing
+# enables the architecture for.
 windows_packages() {
-    printf '%s\n' g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest \
-        wine wine64 wine32:i386 fonts-wine nsis zip python3 xvfb xauth
+    printf '%s\n' g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix nsis zip python3
+    [ "${1:-}" != test ] || printf '%s\n' googletest wine wine64 wine32:i386 fonts-wine xvfb xauth
 }
 
 # The packages one command needs on this release, one a line.  `play` gets
@@ -89,7 +90,7 @@ packages_for() {
         )
         mapfile -t -O "${#list[@]}" list < <(packages_for web)
         # the Windows build, its tests under Wine and its installer
-        mapfile -t -O "${#list[@]}" list < <(windows_packages)
+        mapfile -t -O "${#list[@]}" list < <(windows_packages test)
         # the browser tests: Debian's Chromium, driven through npm packages;
         # Firefox ESR, for the page played with the screen reader and, but in
         # the nested runs on fresh roots (Chromium alone there), for the

@@ -116,8 +116,8 @@ TEST(NumberConversion, ReadsDecimalsAsTheStandardLibraryDoes)
     // Any length of digits, a point anywhere, an exponent near either end of
     // the double range.
     for (int k = 0; k < 40000; ++k) {
-        std::string digits = Digits(random, 1 + random() % (random() % 5 != 0 ? 20 : 800));
-        if (random() % 10 < 7) digits.insert(random() % (digits.size() + 1), 1, '.');
+        std::string digits = Digits(random, static_cast<std::size_t>(1 + random() % (random() % 5 != 0 ? 20 : 800)));
+        if (random() % 10 < 7) digits.insert(static_cast<std::size_t>(random() % (digits.size() + 1)), 1, '.');
         if (digits == ".") digits = "0";
         if (random() % 10 < 7) {
             digits += random() % 2 ? "e-" : "e";

@@ -58,6 +58,9 @@ public:
         clip_ = {std::max(0, left), std::max(0, top), std::min(width_, right), std::min(height_, bottom)};
     }
     void SetColor(std::uint32_t color) { color_ = color; }
+    // From now on, each segment widens `rows[x]` to every row it covers in
+    // column x.
+    void RecordRows(PlotPicture::ColumnSpan* rows) { rows_ = rows; }
     void FillClip() { Rect(clip_.left, clip_.top, clip_.right - clip_.left, clip_.bottom - clip_.top); }
 
     void Rect(int x, int y, int w, int h)
@@ -109,24 +112,52 @@ public:
         std::uint32_t* const pixels = pixels_;
         const auto width = static_cast<std::size_t>(width_);
         const std::uint32_t color = color_;
+        PlotPicture::ColumnSpan* const rows = rows_;
+        // Where the segment runs steep, the columns of its run move on
+        // only now and then; the rows of each column are widened once a
+        // run ends, by all the rows it lasted: the run of columns [runFrom,
+        // runTo) lay on rows runStart up to the row before c.
+        int runFrom = 0;
+        int runTo = 0;
+        int runStart = first;
+        const auto endRun = [&](int c) {
+            for (int v = runFrom; v < runTo; ++v) {
+                PlotPicture::ColumnSpan& span = rows[v];
+                if (runStart < span.top) span.top = runStart;
+                if (c > span.bottom) span.bottom = c;
+            }
+        };
+        const bool steepRows = !flat && rows != nullptr;
         for (int c = first; c < end; ++c) {
             const double centre = c + 0.5;
             const double u = centre < uMin ? uMin : centre > uMax ? uMax : centre;
             const int at = static_cast<int>(std::floor(v0 + (u - u0) * slope - half + 0.5));
             const int from = at > vLo ? at : vLo;
             const int to = at + thickness < vHi ? at + thickness : vHi;
+            if (steepRows && (from != runFrom || to != runTo)) {
+                endRun(c);
+                runFrom = from;
+                runTo = to;
+                runStart = c;
+            }
             if (from >= to) continue;
             const auto k = static_cast<std::size_t>(c);
             if (flat) {
                 // A run down column c.
                 std::uint32_t* p = pixels + static_cast<std::size_t>(from) * width + k;
                 for (int v = from; v < to; ++v, p += width) *p = color;
+                if (rows != nullptr) {
+                    PlotPicture::ColumnSpan& span = rows[k];
+                    if (from < span.top) span.top = from;
+                    if (to > span.bottom) span.bottom = to;
+                }
             } else {
                 // A run along row c.
                 std::uint32_t* const row = pixels + k * width;
                 for (int v = from; v < to; ++v) row[v] = color;
             }
         }
+        if (steepRows) endRun(end);
     }
 
 private:
@@ -144,6 +175,7 @@ private:
     int height_;
     Clip clip_{};
     std::uint32_t color_ = 0;
+    PlotPicture::ColumnSpan* rows_ = nullptr;
 };
 
 // Form pixels mapped to device pixels: `ratio` device pixels to the pixel,
@@ -319,6 +351,9 @@ void PaintTrace(Surface& surface, double ratio, const Layout& layout, TracePoint
     }
 }
 
+// A column the trace does not cover, in a picture `height` rows high.
+constexpr PlotPicture::ColumnSpan NoRows(int height) { return {height, 0}; }
+
 // Whether `v` pixels is a side the picture paints.
 bool Side(int v) { return v > 0 && v <= kMaxPictureSide; }
 
@@ -358,17 +393,74 @@ std::span<const std::uint32_t> PlotPicture::Paint(int width, int height, double 
         ratio <= 0.0 || ratio > kMaxPictureSide) {
         return {};
     }
-    const auto size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    if (size != size_) {
-        // Every pixel is painted, so the buffer is not cleared first.
-        pixels_.reset(new (std::nothrow) std::uint32_t[size]);
-        size_ = pixels_ ? size : 0;
-        // More than the memory holds: nothing painted.
-        if (!pixels_) return {};
-    }
     const Layout layout{plotWidth, plotHeight, order_};
+    const auto size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    const auto columns = static_cast<std::size_t>(width);
+    if (width != width_ || height != height_ || ratio != ratio_ || plotWidth != plotWidth_ ||
+        plotHeight != plotHeight_) {
+        // A new screen.  Every pixel is painted, so the buffer is not
+        // cleared first.
+        background_.reset();
+        traceRows_.reset();
+        pixels_.reset(new (std::nothrow) std::uint32_t[size]);
+        traceRows_.reset(new (std::nothrow) ColumnSpan[columns]);
+        if (!pixels_ || !traceRows_) {
+            // More than the memory holds: nothing painted, nothing kept.
+            pixels_.reset();
+            traceRows_.reset();
+            width_ = 0;
+            height_ = 0;
+            ratio_ = 0.0;
+            plotWidth_ = 0;
+            plotHeight_ = 0;
+            return {};
+        }
+        width_ = width;
+        height_ = height;
+        ratio_ = ratio;
+        plotWidth_ = plotWidth;
+        plotHeight_ = plotHeight;
+    } else if (!background_) {
+        // The background is kept from a screen's second paint on: the first
+        // paint, which the player waits for, touches half as much new
+        // memory.
+        background_.reset(new (std::nothrow) std::uint32_t[size]);
+        if (background_) {
+            Surface surface(background_.get(), width, height);
+            PaintBackground(surface, ratio, layout);
+        }
+    }
     Surface surface(pixels_.get(), width, height);
-    PaintBackground(surface, ratio, layout);
+    ColumnSpan* const rows = traceRows_.get();
+    const bool fresh = !background_;
+    if (fresh) {
+        // The first paint of a screen, or no room for a background: every
+        // pixel painted anew.
+        PaintBackground(surface, ratio, layout);
+    } else {
+        // The background put back where the last trace lay, and only
+        // there; a trace that covered much of the picture is cheaper to
+        // take away with the whole background.
+        std::size_t lastPixels = 0;
+        for (std::size_t x = 0; x < columns; ++x) {
+            lastPixels += static_cast<std::size_t>(std::max(0, rows[x].bottom - rows[x].top));
+        }
+        if (4 * lastPixels > size) {
+            std::memcpy(pixels_.get(), background_.get(), size * sizeof(std::uint32_t));
+        } else {
+            std::uint32_t* const to = pixels_.get();
+            const std::uint32_t* const from = background_.get();
+            for (std::size_t x = 0; x < columns; ++x) {
+                const int bottom = rows[x].bottom;
+                for (int y = rows[x].top; y < bottom; ++y) {
+                    const std::size_t at = static_cast<std::size_t>(y) * columns + x;
+                    to[at] = from[at];
+                }
+            }
+        }
+    }
+    std::fill(rows, rows + columns, NoRows(height));
+    surface.RecordRows(rows);
     PaintTrace(surface, ratio, layout, start, points);
     return {pixels_.get(), size};
 }

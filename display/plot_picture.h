@@ -58,8 +58,11 @@ constexpr std::uint32_t PixelOf(PlotColor color, PixelOrder order)
                                      : 0xff000000u | (r << 16) | (g << 8) | b;
 }
 
-// The screen of one plot, painted whole at each paint into pixels it keeps
-// until the next.
+// The screen of one plot.  The background (face, border, field and
+// graticule) is kept for each size and ratio from their second paint on; a
+// new trace at the same size and ratio then puts the background back only
+// where the last trace lay and lays the new one over it: on a large window
+// that is a third of the work of painting the whole picture.
 class PlotPicture {
 public:
     explicit PlotPicture(PixelOrder order);
@@ -81,13 +84,26 @@ public:
     std::span<const std::uint32_t> Paint(int width, int height, double ratio, int plotWidth, int plotHeight,
                                          const PuzzleState& state);
 
+    // The rows of one column of pixels that a trace covers, [top, bottom);
+    // none when top >= bottom.
+    struct ColumnSpan {
+        int top, bottom;
+    };
+
 private:
     std::span<const std::uint32_t> Paint(int width, int height, double ratio, int plotWidth, int plotHeight,
                                          TracePoint start, std::span<const TracePoint> points);
 
     PixelOrder order_;
+    std::unique_ptr<std::uint32_t[]> background_;
     std::unique_ptr<std::uint32_t[]> pixels_;
-    std::size_t size_ = 0;
+    // Per column of the picture, the rows the trace in pixels_ covers.
+    std::unique_ptr<ColumnSpan[]> traceRows_;
+    int width_ = 0;
+    int height_ = 0;
+    double ratio_ = 0.0;
+    int plotWidth_ = 0;
+    int plotHeight_ = 0;
 };
 
 }  // namespace kymora

@@ -114,9 +114,11 @@ const middleHalf = (values) => `${quantile(values, 0.25).toFixed(0)}–${quantil
 // One arrow press against 500 plain lines, in one page.  The browser's
 // clock is coarse (a tenth of a millisecond), so each sample times a run of
 // presses or of line drawings, and the runs alternate.
+// On a 1920 x 1080 window, where the form grows to fill it and the plot's
+// picture has the most pixels a desktop player meets.
 async function redrawTimes(env) {
   const context = await env.browser.createBrowserContext();
-  const page = await env.newPage({ context });
+  const page = await env.newPage({ context, viewport: { width: 1920, height: 1080, deviceScaleFactor: 1 } });
   await page.goto(env.server.url, { waitUntil: 'load', timeout: WAIT.timeout });
   await page.waitForFunction(() => window.kymoraTest !== undefined, WAIT);
   const result = await page.evaluate(async (samples, run) => {

@@ -867,6 +867,8 @@ test('the help page reads on every screen, light and dark: language, viewport, l
       await p.close();
     }
   }
+  // The help names its icon: no browser asks the server's root for one.
+  assert.deepEqual(env.server.requests.filter((r) => r.path === '/favicon.ico'), [], 'no request for /favicon.ico');
   env.watch.check();
 });
 

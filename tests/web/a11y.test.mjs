@@ -574,7 +574,9 @@ async function axeWith(p, where, tags = TAGS) {
 // no violation.  What it asks a person to confirm (a potential violation,
 // a manual check) is no finding; their number goes to the log.
 async function aceWith(p, where, t) {
-  await p.evaluate(ACE);
+  // ace.js declares its engine as a script's global; a WebDriver script is
+  // a function body, where that would be a local.
+  await p.evaluate(`${ACE}\n;window.ace = ace;`);
   const { violations, review } = await p.evaluate(async () => {
     // eslint-disable-next-line no-undef
     const report = await new ace.Checker().check(document, ['IBM_Accessibility']);

@@ -808,7 +808,13 @@ test('from 320 × 480 to 3840 × 2160, zoomed and turned, the game fits across, 
     const plot = await p.evaluate(() => {
       const r = document.getElementById('plot').getBoundingClientRect();
       const w = document.getElementById('window').getBoundingClientRect();
-      return { width: r.width, height: r.height, window: { width: w.width, height: w.height } };
+      const font = (id) => parseFloat(getComputedStyle(document.getElementById(id)).fontSize);
+      return {
+        width: r.width,
+        height: r.height,
+        window: { width: w.width, height: w.height },
+        fonts: { menu: font('GAmeMenu'), item: font('NewGameMenu'), box: font('period0'), arrow: font('up0'), about: font('AboutKymora') },
+      };
     });
     assert.ok(Math.abs(plot.width / plot.height - 513 / 193) < 0.02, `${c.name}: the plot keeps its proportions`);
     if (c.viewport.width >= 1600) {
@@ -817,6 +823,14 @@ test('from 320 × 480 to 3840 × 2160, zoomed and turned, the game fits across, 
       const { width, height } = c.viewport;
       assert.ok(plot.window.width >= width - 40 || plot.window.height >= height - 60,
         `${c.name}: the window grows to fit (${plot.window.width} × ${plot.window.height})`);
+      // One scale: the menus, the captions and the About box grow with the
+      // form, in the desktop's proportions (form pixels: box 18, menus 12,
+      // arrows 13, About box 11), the plot 513 form pixels wide.
+      const u = plot.width / 513;
+      for (const [what, size] of [['box', 18], ['menu', 12], ['item', 12], ['arrow', 13], ['about', 11]]) {
+        assert.ok(Math.abs(plot.fonts[what] - size * u) <= 0.05 * size * u,
+          `${c.name}: the ${what}'s font is ${size} form pixels (${plot.fonts[what]} px, a form pixel ${u.toFixed(3)} px)`);
+      }
     }
     await shoot(p, `zoom-${c.viewport.width}x${c.viewport.height}`);
     await p.close();

@@ -418,7 +418,7 @@ test("Chromium's accessibility tree names every control as the desktop does", { 
     // The plot: a control of its own, named for what it shows, its trace in words.
     const plot = await axNode(cdp, 'plot');
     const description = await page.evaluate(() => window.kymoraTest.game.description());
-    assert.equal(plot.role, 'application');
+    assert.equal(plot.role, 'button');
     assert.ok([plot.name, plot.description].includes(description), `the plot says "${description}": ${JSON.stringify(plot)}`);
     assert.ok([plot.name, plot.description, plot.props.roledescription].some((s) => s?.includes(t.plotName)),
       `the plot is called "${t.plotName}": ${JSON.stringify(plot)}`);

@@ -248,6 +248,18 @@ function buildForm(M, game) {
     });
   }
 
+  // The plot takes the focus as a control of its own, a button: pressed
+  // (Space, Return, a click or a tap) it says the trace in words again.
+  const sayTrace = () => {
+    if (!game.closed()) announce(game.description());
+  };
+  plotCanvas.addEventListener("click", sayTrace);
+  plotCanvas.addEventListener("keydown", (event) => {
+    if (event.key !== " " && event.key !== "Enter") return;
+    event.preventDefault();
+    if (!event.repeat) sayTrace();
+  });
+
   // --- The menus -----------------------------------------------------------------
   const about = byId("AboutKymora");
   // An item that names a command of the game runs the game's handler of it;

@@ -474,6 +474,26 @@ test('the live region says each announcement of the game once, the same words ag
     return [box.getAttribute('aria-valuenow'), box.getAttribute('aria-valuetext')];
   }));
   assert.deepEqual(values, [['3', '3'], ['15', '15']]);
+  // The plot, pressed from the keyboard, says the trace in words again,
+  // changing nothing.
+  await page.focus('#plot');
+  const before = await snapshot(page);
+  await page.keyboard.press(' ');
+  await page.waitForFunction(() => window.announced.length >= 7, WAIT);
+  const said = await page.evaluate(() => window.announced.at(-1));
+  assert.equal(said, before.description, 'the plot says the trace again');
+  assert.deepEqual((await snapshot(page)).state, before.state, 'pressing the plot changes nothing');
+  // A typed period beyond the arrows' range: its value, and no range claimed.
+  await page.focus('#period0');
+  await page.keyboard.down('Control');
+  await page.keyboard.press('a');
+  await page.keyboard.up('Control');
+  await page.keyboard.type('99');
+  const typed = await page.$eval('#period0', (e) => ({
+    now: e.getAttribute('aria-valuenow'), text: e.getAttribute('aria-valuetext'),
+    range: [e.getAttribute('aria-valuemin'), e.getAttribute('aria-valuemax')],
+  }));
+  assert.deepEqual(typed, { now: '99', text: '99', range: [null, null] }, 'the box says what it holds');
   env.watch.check();
 });
 

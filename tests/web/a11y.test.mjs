@@ -729,6 +729,14 @@ test('at every screen size, light and dark, axe-core and IBM\'s checker find not
         if (shot) await shoot(p, `${tag}-${shot}`);
       };
       await openGame(p, env.server.url);
+      // The tab shows the title; the page draws no title bar of its own.
+      const caption = await p.evaluate(() => ({
+        title: document.title,
+        drawn: [...document.querySelectorAll('#window *')]
+          .filter((e) => e.textContent.trim() === document.title && e.getBoundingClientRect().width > 1
+            && e.getBoundingClientRect().height > 1 && !e.closest('[role="menubar"]')).map((e) => e.tagName),
+      }));
+      assert.deepEqual(caption, { title: 'Kymora', drawn: [] }, `${name}: the title is the document's alone`);
       await check('start', 'start');
 
       for (const [menu, first] of [['GAmeMenu', 'NewGameMenu'], ['OptionsMenu', 'AddWaveMenu'], ['HelpMenu', 'StartHelpMenu']]) {

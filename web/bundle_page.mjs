@@ -191,7 +191,7 @@ function controls() {
     const [, kind, n] = /^(plot|period|up|down)(\d*)$/.exec(id);
     const i = Number(n);
     if (kind === 'plot') {
-      return `<div class="plot-box"><canvas id="plot" role="application" aria-roledescription="${escapeHtml(texts.plotName)}" ` +
+      return `<div class="plot-box"><canvas id="plot" role="button" aria-roledescription="${escapeHtml(texts.plotName)}" ` +
         `tabindex="0" width="${layout.plotWidth}" height="${layout.plotHeight}"></canvas></div>`;
     }
     if (kind === 'period') {

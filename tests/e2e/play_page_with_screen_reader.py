@@ -149,8 +149,16 @@ class Player:
         self.presses = []  # (log offset, period phrase), in order
 
     def tab_walk(self):
-        """Tabs from the page through every control; Orca must name each."""
-        for k, name in enumerate(TAB_WALK):
+        """The focus starts on the trace, as in the desktop window: Shift+Tab
+        takes it to the menu bar, and from there Tab goes through every
+        control; Orca must name each."""
+        offset = self.s.orca_log_size()
+        self.s.key("shift+Tab")
+        self.s.hear(offset, TAB_WALK[0], "Orca to name %r as Shift+Tab from the trace reaches it" % TAB_WALK[0])
+        self.s.quiet(QUIET_SECONDS)
+        print("Shift+Tab: Orca said %s" % " | ".join(self.s.spoken_since(offset)))
+        self.at = 0
+        for k, name in list(enumerate(TAB_WALK))[1:]:
             offset = self.s.orca_log_size()
             self.s.key("Tab")
             self.s.hear(offset, name, "Orca to name %r as Tab reaches it" % name)

@@ -418,7 +418,7 @@ test("Chromium's accessibility tree names every control as the desktop does", { 
     // The plot: a control of its own, named for what it shows, its trace in words.
     const plot = await axNode(cdp, 'plot');
     const description = await page.evaluate(() => window.kymoraTest.game.description());
-    assert.equal(plot.role, 'application');
+    assert.equal(plot.role, 'button');
     assert.ok([plot.name, plot.description].includes(description), `the plot says "${description}": ${JSON.stringify(plot)}`);
     assert.ok([plot.name, plot.description, plot.props.roledescription].some((s) => s?.includes(t.plotName)),
       `the plot is called "${t.plotName}": ${JSON.stringify(plot)}`);
@@ -474,6 +474,26 @@ test('the live region says each announcement of the game once, the same words ag
     return [box.getAttribute('aria-valuenow'), box.getAttribute('aria-valuetext')];
   }));
   assert.deepEqual(values, [['3', '3'], ['15', '15']]);
+  // The plot, pressed from the keyboard, says the trace in words again,
+  // changing nothing.
+  await page.focus('#plot');
+  const before = await snapshot(page);
+  await page.keyboard.press(' ');
+  await page.waitForFunction(() => window.announced.length >= 7, WAIT);
+  const said = await page.evaluate(() => window.announced.at(-1));
+  assert.equal(said, before.description, 'the plot says the trace again');
+  assert.deepEqual((await snapshot(page)).state, before.state, 'pressing the plot changes nothing');
+  // A typed period beyond the arrows' range: its value, and no range claimed.
+  await page.focus('#period0');
+  await page.keyboard.down('Control');
+  await page.keyboard.press('a');
+  await page.keyboard.up('Control');
+  await page.keyboard.type('99');
+  const typed = await page.$eval('#period0', (e) => ({
+    now: e.getAttribute('aria-valuenow'), text: e.getAttribute('aria-valuetext'),
+    range: [e.getAttribute('aria-valuemin'), e.getAttribute('aria-valuemax')],
+  }));
+  assert.deepEqual(typed, { now: '99', text: '99', range: [null, null] }, 'the box says what it holds');
   env.watch.check();
 });
 
@@ -574,7 +594,9 @@ async function axeWith(p, where, tags = TAGS) {
 // no violation.  What it asks a person to confirm (a potential violation,
 // a manual check) is no finding; their number goes to the log.
 async function aceWith(p, where, t) {
-  await p.evaluate(ACE);
+  // ace.js declares its engine as a script's global; a WebDriver script is
+  // a function body, where that would be a local.
+  await p.evaluate(`${ACE}\n;window.ace = ace;`);
   const { violations, review } = await p.evaluate(async () => {
     // eslint-disable-next-line no-undef
     const report = await new ace.Checker().check(document, ['IBM_Accessibility']);
@@ -707,6 +729,14 @@ test('at every screen size, light and dark, axe-core and IBM\'s checker find not
         if (shot) await shoot(p, `${tag}-${shot}`);
       };
       await openGame(p, env.server.url);
+      // The tab shows the title; the page draws no title bar of its own.
+      const caption = await p.evaluate(() => ({
+        title: document.title,
+        drawn: [...document.querySelectorAll('#window *')]
+          .filter((e) => e.textContent.trim() === document.title && e.getBoundingClientRect().width > 1
+            && e.getBoundingClientRect().height > 1 && !e.closest('[role="menubar"]')).map((e) => e.tagName),
+      }));
+      assert.deepEqual(caption, { title: 'Kymora', drawn: [] }, `${name}: the title is the document's alone`);
       await check('start', 'start');
 
       for (const [menu, first] of [['GAmeMenu', 'NewGameMenu'], ['OptionsMenu', 'AddWaveMenu'], ['HelpMenu', 'StartHelpMenu']]) {
@@ -806,7 +836,13 @@ test('from 320 × 480 to 3840 × 2160, zoomed and turned, the game fits across, 
     const plot = await p.evaluate(() => {
       const r = document.getElementById('plot').getBoundingClientRect();
       const w = document.getElementById('window').getBoundingClientRect();
-      return { width: r.width, height: r.height, window: { width: w.width, height: w.height } };
+      const font = (id) => parseFloat(getComputedStyle(document.getElementById(id)).fontSize);
+      return {
+        width: r.width,
+        height: r.height,
+        window: { width: w.width, height: w.height },
+        fonts: { menu: font('GAmeMenu'), item: font('NewGameMenu'), box: font('period0'), arrow: font('up0'), about: font('AboutKymora') },
+      };
     });
     assert.ok(Math.abs(plot.width / plot.height - 513 / 193) < 0.02, `${c.name}: the plot keeps its proportions`);
     if (c.viewport.width >= 1600) {
@@ -815,6 +851,14 @@ test('from 320 × 480 to 3840 × 2160, zoomed and turned, the game fits across, 
       const { width, height } = c.viewport;
       assert.ok(plot.window.width >= width - 40 || plot.window.height >= height - 60,
         `${c.name}: the window grows to fit (${plot.window.width} × ${plot.window.height})`);
+      // One scale: the menus, the captions and the About box grow with the
+      // form, in the desktop's proportions (form pixels: box 18, menus 12,
+      // arrows 13, About box 11), the plot 513 form pixels wide.
+      const u = plot.width / 513;
+      for (const [what, size] of [['box', 18], ['menu', 12], ['item', 12], ['arrow', 13], ['about', 11]]) {
+        assert.ok(Math.abs(plot.fonts[what] - size * u) <= 0.05 * size * u,
+          `${c.name}: the ${what}'s font is ${size} form pixels (${plot.fonts[what]} px, a form pixel ${u.toFixed(3)} px)`);
+      }
     }
     await shoot(p, `zoom-${c.viewport.width}x${c.viewport.height}`);
     await p.close();
@@ -867,6 +911,8 @@ test('the help page reads on every screen, light and dark: language, viewport, l
       await p.close();
     }
   }
+  // The help names its icon: no browser asks the server's root for one.
+  assert.deepEqual(env.server.requests.filter((r) => r.path === '/favicon.ico'), [], 'no request for /favicon.ico');
   env.watch.check();
 });
 

@@ -394,9 +394,11 @@ test('until the game starts a message says so, and each failure on the way names
 
       // A compile the browser refuses.
       assert.match(await failing('refused', (p) => p.evaluateOnNewDocument(() => {
-        window.WebAssembly.Module = function Module() {
+        const refuse = () => {
           throw new WebAssembly.CompileError('compiling is turned off here');
         };
+        window.WebAssembly.Module = function Module() { refuse(); };
+        window.WebAssembly.compileStreaming = async () => refuse();
       })), /refused to compile[\s\S]*compiling is turned off here/);
     }
 

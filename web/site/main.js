@@ -43,11 +43,22 @@ function showMessage(id, cause = "") {
   if (where && cause) where.textContent = cause;
 }
 
-// The core's WebAssembly code, kymora.wasm beside the page, which the page's
-// head has already begun to fetch.  Once it has come, it is compiled and
-// started at once; or, in a browser that will not compile this much code at
-// once on a page's main thread, set up in the background.
+// The core's WebAssembly code, kymora.wasm beside the page, which the
+// page's first script has already asked for and has the browser compile as
+// it comes.  Where that script could not (no streaming compile, a host that
+// sends the file under another type), it is fetched here and compiled at
+// once; or, in a browser that will not compile this much code at once on a
+// page's main thread, in the background.  A compile the browser refuses
+// is not tried again.
 async function startCore() {
+  const early = document.getElementById("early")?.kymoraCore;
+  if (early) {
+    try {
+      return startKymora(await early);
+    } catch (error) {
+      if (error instanceof WebAssembly.CompileError) throw error;
+    }
+  }
   const response = await fetch(new URL("kymora.wasm", document.baseURI).href);
   if (!response.ok) throw new Error(`kymora.wasm: HTTP ${response.status}`);
   const bytes = new Uint8Array(await response.arrayBuffer());
@@ -201,6 +212,18 @@ function buildForm(M, game) {
       if (event.key === "Enter" && event.repeat) event.preventDefault();
     });
   }
+
+  // The plot takes the focus as a control of its own, a button: pressed
+  // (Space, Return, a click or a tap) it says the trace in words again.
+  const sayTrace = () => {
+    if (!game.closed()) announce(game.description());
+  };
+  plotCanvas.addEventListener("click", sayTrace);
+  plotCanvas.addEventListener("keydown", (event) => {
+    if (event.key !== " " && event.key !== "Enter") return;
+    event.preventDefault();
+    if (!event.repeat) sayTrace();
+  });
 
   // --- The menus -----------------------------------------------------------------
   const about = byId("AboutKymora");

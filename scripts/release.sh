@@ -25,14 +25,16 @@
 # DEB_BUILD_OPTIONS says nocheck.
 #
 # Every time stamp in the artefacts but the .buildinfo's Build-Date is
-# SOURCE_DATE_EPOCH, the time of the last commit.  The site is built in
-# build-release-web/ beside the tree's other builds (KYMORA_RELEASE_WEB_BUILD_DIR
-# names another folder); a stale one is brought up to date, and one made by
-# a tree in another folder is made again.
+# SOURCE_DATE_EPOCH, the time of the last commit.  The packages are built in
+# build-release/ and the site in build-release-web/, beside the tree's other
+# builds (KYMORA_RELEASE_BUILD_DIR and KYMORA_RELEASE_WEB_BUILD_DIR name other
+# folders): the source is unpacked afresh into the first each time, and the
+# site's build is brought up to date from it.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 out=${1:-$root/out}
+build=${KYMORA_RELEASE_BUILD_DIR:-$root/build-release}
 web_build=${KYMORA_RELEASE_WEB_BUILD_DIR:-$root/build-release-web}
 
 fail() { echo "release: $*" >&2; exit 1; }
@@ -56,8 +58,9 @@ umask 022
 
 version=$(git -C "$root" show HEAD:CMakeLists.txt | sed -n 's/^project(Kymora VERSION \([0-9.]*\) .*/\1/p')
 [ -n "$version" ] || fail "no version in CMakeLists.txt's project()"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+mkdir -p "$build"
+work=$(cd "$build" && pwd)
+rm -rf "${work:?}"/kymora[-_]* "$work/changelog" "$work/build.log"
 git -C "$root" show HEAD:debian/changelog >"$work/changelog"
 debian_version=$(dpkg-parsechangelog -l "$work/changelog" -S Version)
 [ "${debian_version%-*}" = "$version" ] \
@@ -90,7 +93,7 @@ maintainer=$(sed -n 's/^Maintainer: //p' "$source_dir/debian/control")
 
 echo "=== the source and binary packages $package_version (dpkg-buildpackage)"
 (cd "$source_dir" && dpkg-buildpackage -us -uc -sa -J"$(nproc)") >"$work/build.log" 2>&1 \
-    || { tail -n 60 "$work/build.log" >&2; fail "dpkg-buildpackage failed (the whole log: keep it by running it in $source_dir)"; }
+    || { tail -n 60 "$work/build.log" >&2; fail "dpkg-buildpackage failed; its whole log is $work/build.log"; }
 grep -E '^(dpkg-buildpackage|dpkg-genchanges|dpkg-source): ' "$work/build.log" | grep -v ' info: ' || true
 
 # --- The site ------------------------------------------------------------------------

@@ -76,8 +76,8 @@ packages_for() {
             desktop-file-utils appstream dpkg-dev file binutils-mingw-w64-x86-64
             # Debian's QA tools on the release: piuparts, autopkgtest,
             # reprotest with the tools of its variations, hardening-check
-            # (devscripts) and mandoc's lint; what differs when two builds differ
-            piuparts autopkgtest reprotest faketime disorderfs fuse3 devscripts mandoc
+            # (devscripts), blhc and mandoc's lint; what differs when two builds differ
+            piuparts autopkgtest reprotest faketime disorderfs fuse3 devscripts blhc mandoc
             diffoscope-minimal
             # window manager tests
             openbox

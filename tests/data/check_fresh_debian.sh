@@ -49,10 +49,10 @@ echo "installed with $(grep -c '^Setting up ' "$log") packages set up, ${SECONDS
 
 [ -x "$root/usr/games/kymora" ] || fail "/usr/games/kymora is not installed"
 [ -f "$root/usr/share/games/kymora/Zedida.riz" ] || fail "the help file is not installed"
-# The installed program is hardened: PIE, stack protector, fortified
-# functions, read-only relocations bound at start (hardening-check, from
-# devscripts, run from outside the root).
-hardening-check "$root/usr/games/kymora" || fail "the installed /usr/games/kymora is not hardened"
+# The installed program is hardened: PIE, stack protector, read-only
+# relocations bound at start (hardening-check, from devscripts, run from
+# outside the root).
+hardening_check_program "$root/usr/games/kymora"
 
 font=$(in_root fc-match -f '%{file}\n' 'Liberation Sans') || fail "fc-match failed in the root"
 echo "fc-match 'Liberation Sans': $font"

@@ -9,16 +9,20 @@
 # desktop files, the manual page, the Debian changelog and a copyright file
 # that agrees with LICENSE; and the site's tarball carries LICENSE too.
 #
-#   check_release.sh <release dir> <help_lookup_probe> <application id> <source dir>
+#   check_release.sh <release dir> <help_lookup_probe> <application id> <source dir> <build log>
+#
+# The build log is dpkg-buildpackage's: blhc finds in it that every compile
+# and link line carries the hardening flags of dpkg-buildflags.
 set -euo pipefail
 
 dir=$1
 probe=$2
 app_id=$3
 source_dir=$4
+build_log=$5
 
 source "$(dirname "${BASH_SOURCE[0]}")/check_support.sh"
-need_tools dpkg-deb dpkg-parsechangelog readelf git
+need_tools dpkg-deb dpkg-parsechangelog readelf git hardening-check blhc
 release_artefacts "$dir"
 version=$(dpkg-deb -f "$deb" Version)
 upstream=${version%%-*}
@@ -85,9 +89,15 @@ build_id=$(readelf -n "$program" | sed -n 's/^ *Build ID: *//p')
 debug=$work/dbgsym/usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug
 [ -f "$debug" ] || fail "kymora-dbgsym has no symbols for build id $build_id"
 readelf -S "$debug" | grep -q ' \.debug_info' || fail "$debug holds no debug information"
-if command -v hardening-check >/dev/null; then
-    hardening-check "$program" || fail "the packaged program is not hardened"
-fi
+
+# Hardened: every compile line with the stack protector, _FORTIFY_SOURCE
+# and format checks, every link line with -z relro -z now (blhc on the
+# build log); the program a PIE with stack protection, read-only
+# relocations bound at start (hardening-check; see hardening_check_program
+# in check_support.sh for the two verdicts it leaves to blhc).
+blhc --bindnow --arch="$(dpkg --print-architecture)" "$build_log" >"$work/blhc.txt" \
+    || { head -n 20 "$work/blhc.txt" | cut -c1-300 >&2; fail "blhc: the build did not use the hardening flags throughout"; }
+hardening_check_program "$program"
 
 # The changelog's newest entry is this package version; the metainfo knows
 # the program's own version (AppStream knows releases of the program, not

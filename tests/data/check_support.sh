@@ -7,6 +7,10 @@
 #   release_artefacts DIR   the release that scripts/release.sh made in DIR (the
 #                           test release_artefacts): sets $deb, $dbgsym, $dsc,
 #                           $changes, $orig and $site to their paths
+#   hardening_check_program PROGRAM
+#                           fail unless hardening-check finds PROGRAM a PIE with
+#                           stack protection, read-only relocations and
+#                           immediate binding
 #   $work                   a scratch folder, removed when the check ends
 
 require_tools() {
@@ -45,6 +49,20 @@ release_artefacts() {
     done
     [ -n "$deb" ] && [ -n "$dbgsym" ] && [ -n "$dsc" ] && [ -n "$changes" ] && [ -n "$orig" ] && [ -n "$site" ] \
         || fail "the release in $dir lacks an artefact: $(awk '{ print $2 }' "$dir/SHA256SUMS" | paste -sd' ')"
+}
+
+# hardening-check's verdict on fortified functions needs one call whose
+# buffer size the compiler knows; the program has none (its only candidates,
+# memcpy, memmove and memset on sizes known at run time, stay unprotected
+# under _FORTIFY_SOURCE=2 and 3 alike), so it says "no" although every
+# compile line defines _FORTIFY_SOURCE, which blhc checks on the build log
+# instead.  Its control-flow verdict asks for -fcf-protection, which
+# dpkg-buildflags gives from Debian 13 on, not on 12.
+hardening_check_program() {
+    local out status=0
+    out=$(hardening-check --nofortify --nocfprotection "$1") || status=$?
+    echo "$out"
+    [ "$status" -eq 0 ] || fail "hardening-check: $1 is not hardened"
 }
 
 work=$(mktemp -d)

@@ -77,7 +77,7 @@ packages_for() {
             # Debian's QA tools on the release: piuparts, autopkgtest,
             # reprotest with the tools of its variations, hardening-check
             # (devscripts), blhc and mandoc's lint; what differs when two builds differ
-            piuparts autopkgtest reprotest faketime disorderfs fuse3 devscripts blhc mandoc
+            piuparts autopkgtest reprotest faketime disorderfs fuse3 locales-all devscripts blhc mandoc
             diffoscope-minimal
             # window manager tests
             openbox

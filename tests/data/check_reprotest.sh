@@ -23,16 +23,29 @@ if [ "$(id -u)" -ne 0 ]; then
     exit 77
 fi
 
-variations=${KYMORA_REPROTEST_VARY:-+all}
+# Every variation but user_group: reprotest 0.7.23 runs the second build as
+# another user through `sudo -h localhost`, which Debian 12's sudo refuses.
+# The second build's clock runs 400 days ahead (left to itself, reprotest
+# now and then lets it keep the real time).
+variations=${KYMORA_REPROTEST_VARY:-+all,-user_group,time.faketimes+=+400days}
 cp "$dsc" "$orig" "${dsc%.dsc}.debian.tar.xz" "$work/"
 status=0
-(cd "$work" && timeout 3000 reprotest --verbosity 1 --store-dir "$work/store" \
-    --variations="$variations" --min-cpus=2 \
-    --build-command 'DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" dpkg-buildpackage --no-sign -b -Pnocheck' \
-    "$(basename "$dsc")" '../*.deb' -- null) >"$work/reprotest.log" 2>&1 || status=$?
-grep -E '^(Reproducible|=======|reprotest:|WARNING|ERROR)|Repeating|: (PASS|FAIL)' "$work/reprotest.log" | tail -n 20 || true
-if [ "$status" -ne 0 ]; then
-    tail -n 120 "$work/reprotest.log" >&2
-    fail "reprotest: the packages differ between two builds of $(basename "$dsc") (exit $status)"
-fi
+# reprotest builds the .dsc with `dpkg-source -x` and `dpkg-buildpackage -b`,
+# in an environment that keeps these two.
+(cd "$work" && DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" DEB_BUILD_PROFILES=nocheck \
+    timeout 3000 reprotest --verbosity 1 --store-dir "$work/store" --min-cpus=2 \
+    --variations="$variations" "$(basename "$dsc")" -- null) >"$work/reprotest.log" 2>&1 || status=$?
+grep -E '^INFO:reprotest(\.build)?:(build "|[A-Z_]+ variation)|^(WARNING|ERROR):' "$work/reprotest.log" | cut -c1-200 || true
+case $status in
+0) ;;
+1)
+    sed -n '/^=*$/,$p' "$work/reprotest.log" | tail -n 150 >&2
+    fail "reprotest: the packages differ between two builds of $(basename "$dsc")"
+    ;;
+*)
+    grep -v '^\[' "$work/reprotest.log" | tail -n 60 >&2
+    fail "reprotest could not build $(basename "$dsc") (exit $status)"
+    ;;
+esac
+grep -qx 'Reproduction successful' "$work/reprotest.log" || fail "reprotest did not report a successful reproduction"
 echo "reprotest: two builds of $(basename "$dsc") under the variations $variations give the same packages"

@@ -70,7 +70,8 @@ timeout 1500 piuparts --existing-chroot="$base" "${distros[@]}" --mirror="$mirro
     --tmpdir="$run" --log-file="$log" --bindmount="$repo" \
     --extra-repo="deb [trusted=yes] file://$repo ./" \
     "$deb" >/dev/null 2>&1 || status=$?
-grep -E '^[0-9:]+ [0-9]+m[0-9.]+s (INFO|ERROR|WARNING|FAIL)' "$log" | grep -Ev 'DEBUG' | tail -n 40 || true
+grep -E '^[0-9]+m[0-9.]+s (INFO|ERROR|FAIL|WARNING): (PASS|FAIL|Installation|Upgrading|Removing|Purging|Running|Upgrading)' "$log" \
+    | grep -v 'Command line' | tail -n 25 || true
 if [ "$status" -ne 0 ]; then
     grep -B 5 -A 40 -m 1 -E ' (ERROR|FAIL): ' "$log" >&2 || tail -n 80 "$log" >&2
     if grep -Eq '(Failed to fetch|Could not resolve|Temporary failure|Unable to connect)' "$log"; then
@@ -82,8 +83,11 @@ grep -q 'PASS: All tests' "$log" || { tail -n 20 "$log" >&2; fail "piuparts did 
 if [ -z "$upgrade_to" ]; then
     grep -q "PASS: Installation, upgrade and purging tests" "$log" \
         || fail "piuparts did not try the upgrade from $previous_version"
+    grep -qF "Unpacking kymora ($version) over ($previous_version)" "$log" \
+        || fail "piuparts did not upgrade $previous_version to $version"
 else
     grep -q "PASS: Upgrading between Debian distributions" "$log" \
         || fail "piuparts did not report the dist-upgrade"
+    grep -qF "Setting up kymora ($version)" "$log" || fail "piuparts did not install $version before the dist-upgrade"
 fi
 echo "piuparts passed: $(grep -E 'PASS: ' "$log" | sed 's/.*PASS: //' | paste -sd';' | sed 's/;/; /g')"

@@ -2,8 +2,8 @@
 # Installs the build into a staging folder and checks the result as a
 # desktop would see it: files in their places, a valid desktop entry and
 # metainfo, no documents or library search path of its own, and a help file
-# that the installed program finds, also after the
-# whole installation has been moved.
+# that the installed program finds, also after the whole installation has
+# been moved.
 #
 #   check_install.sh <build dir> <help_lookup_probe> <application id>
 # Exits 77 (skipped) when a validator is not installed.

@@ -2,9 +2,9 @@
 # lintian on the release's .changes (the source package, both binary
 # packages and the .buildinfo), with pedantic and informational tags shown:
 # any tag that is not overridden fails the check.  Tags that have to stay
-# are overridden in debian/ (debian/source/lintian-overrides,
-# debian/kymora.lintian-overrides), each with its reason beside it, never
-# filtered out here.
+# are overridden in debian/ (debian/source/lintian-overrides for the source
+# package, debian/kymora.lintian-overrides for the binary one), each with
+# its reason beside it, never filtered out here.
 #
 #   check_lintian.sh <release dir>
 # Fails, rather than skipping, when lintian is not installed.

@@ -2,8 +2,9 @@
 # Installs the Debian package on a fresh, minimal Debian root of a release,
 # checks that the installed program is hardened, and plays the first minutes
 # of a new user there: `apt-get install ./kymora_*.deb` in a chroot, the
-# installed /usr/games/kymora started under Xvfb, its window shown, Liberation Sans present, and Help > Kymora Help
-# (Alt+H, K) opening the help document in a window of its own.  On Debian 13
+# installed /usr/games/kymora started under Xvfb, its window shown,
+# Liberation Sans present, and Help > Kymora Help (Alt+H, K) opening the
+# help document in a window of its own.  On Debian 13
 # the game is then also played natively on Wayland, by
 # tests/e2e/wayland_session.sh where the tree has it.
 #

@@ -104,9 +104,10 @@ packages_for() {
         mapfile -t list < <({ packages_for play; packages_for web; packages_for debian-build; printf '%s\n' git; } | awk '!seen[$0]++')
         ;;
     debian-build)
-        # debian/control's Build-Depends
+        # debian/control's Build-Depends, and build-essential, which
+        # dpkg-buildpackage takes for granted
         list=(
-            debhelper dpkg-dev cmake ninja-build qt6-base-dev libgl-dev
+            build-essential debhelper dpkg-dev cmake ninja-build qt6-base-dev libgl-dev
             libgtest-dev libgmock-dev fonts-liberation2 appstream desktop-file-utils
             groff-base man-db mandoc
         )

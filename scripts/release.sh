@@ -19,7 +19,8 @@
 # the same commit gives the same bytes anywhere (LICENSE is in it).  The
 # source package is that tarball unpacked with the commit's debian/, whose
 # changelog gets one entry more here: the version with ~debNN and this
-# release's codename, dated by the commit.  ~deb12 sorts below ~deb13, so
+# release's codename, dated by the commit (on Debian 12 its control file
+# names that release's policy version too).  ~deb12 sorts below ~deb13, so
 # Debian 13's package upgrades Debian 12's.  dpkg-buildpackage then builds
 # the source and binary packages, with the Debian build's tests unless
 # DEB_BUILD_OPTIONS says nocheck.
@@ -83,6 +84,11 @@ git -C "$root" archive --format=tar --prefix="kymora-$version/" HEAD -- . ':(exc
 tar -xzf "$work/$orig" -C "$work"
 git -C "$root" archive --format=tar HEAD debian | tar -x -C "$source_dir"
 
+# debian/control names the Debian policy of Debian 13 (4.7.2); the build
+# for Debian 12 names that release's own, 4.6.2, the newest its tools know.
+case $os_version in
+12) sed -i 's/^Standards-Version: .*/Standards-Version: 4.6.2/' "$source_dir/debian/control" ;;
+esac
 maintainer=$(sed -n 's/^Maintainer: //p' "$source_dir/debian/control")
 {
     printf 'kymora (%s) %s; urgency=medium\n\n' "$package_version" "$codename"

@@ -64,10 +64,15 @@ valid_until=()
 [ "$(apt-config dump Acquire::Check-Valid-Until | sed -n 's/^Acquire::Check-Valid-Until "\(.*\)";$/\1/p')" != false ] \
     || valid_until=(--no-check-valid-until)
 
+# Debian 13's debconf leaves its scratch folder /var/cache/debconf/tmp.ci
+# behind after installing anything that asks it a question (here one of
+# the dependencies); no package owns it, ours neither.
+ignore=(--ignore=/var/cache/debconf/tmp.ci/)
+
 log=$run/piuparts.log
 status=0
 timeout 1500 piuparts --existing-chroot="$base" "${distros[@]}" --mirror="$mirror main" "${valid_until[@]}" \
-    --tmpdir="$run" --log-file="$log" --bindmount="$repo" \
+    --tmpdir="$run" --log-file="$log" --bindmount="$repo" "${ignore[@]}" \
     --extra-repo="deb [trusted=yes] file://$repo ./" \
     "$deb" >/dev/null 2>&1 || status=$?
 grep -E '^[0-9]+m[0-9.]+s (INFO|ERROR|FAIL|WARNING): (PASS|FAIL|Installation|Upgrading|Removing|Purging|Running|Upgrading)' "$log" \

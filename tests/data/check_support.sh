@@ -51,18 +51,22 @@ release_artefacts() {
         || fail "the release in $dir lacks an artefact: $(awk '{ print $2 }' "$dir/SHA256SUMS" | paste -sd' ')"
 }
 
-# hardening-check's verdict on fortified functions needs one call whose
-# buffer size the compiler knows; the program has none (its only candidates,
-# memcpy, memmove and memset on sizes known at run time, stay unprotected
-# under _FORTIFY_SOURCE=2 and 3 alike), so it says "no" although every
-# compile line defines _FORTIFY_SOURCE, which blhc checks on the build log
-# instead.  Its control-flow verdict asks for -fcf-protection, which
-# dpkg-buildflags gives from Debian 13 on, not on 12.
+# hardening-check's four verdicts that the program must pass: PIE, stack
+# protector, read-only relocations, immediate binding.  Its verdict on
+# fortified functions needs one call whose buffer size the compiler knows;
+# the program has none (its only candidates, memcpy, memmove and memset on
+# sizes known at run time, stay unprotected under _FORTIFY_SOURCE=2 and 3
+# alike), so it says "no" although every compile line defines
+# _FORTIFY_SOURCE, which blhc checks on the build log instead.  Its verdicts
+# on stack clash and control-flow protection (flags dpkg-buildflags gives
+# from Debian 13 on) are shown, not required.
 hardening_check_program() {
-    local out status=0
-    out=$(hardening-check --nofortify --nocfprotection "$1") || status=$?
+    local out property
+    out=$(hardening-check "$1" 2>&1) || true
     echo "$out"
-    [ "$status" -eq 0 ] || fail "hardening-check: $1 is not hardened"
+    for property in 'Position Independent Executable' 'Stack protected' 'Read-only relocations' 'Immediate binding'; do
+        grep -q "^ $property: yes" <<<"$out" || fail "hardening-check: $1 fails '$property'"
+    done
 }
 
 work=$(mktemp -d)

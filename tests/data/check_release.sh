@@ -88,7 +88,7 @@ build_id=$(readelf -n "$program" | sed -n 's/^ *Build ID: *//p')
 [ -n "$build_id" ] || fail "the program has no build id"
 debug=$work/dbgsym/usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug
 [ -f "$debug" ] || fail "kymora-dbgsym has no symbols for build id $build_id"
-readelf -S "$debug" | grep -q ' \.debug_info' || fail "$debug holds no debug information"
+readelf -S "$debug" 2>/dev/null | grep -q ' \.debug_info' || fail "$debug holds no debug information"
 
 # Hardened: every compile line with the stack protector, _FORTIFY_SOURCE
 # and format checks, every link line with -z relro -z now (blhc on the

@@ -47,7 +47,7 @@ if [ -z "$upgrade_to" ]; then
     dpkg --compare-versions "$previous_version" lt "$version" || fail "$previous_version does not sort below $version"
     dpkg-deb -R "$deb" "$run/previous"
     sed -i "s/^Version: .*/Version: $previous_version/" "$run/previous/DEBIAN/control"
-    dpkg-deb --root-owner-group -Zxz -b "$run/previous" "$repo/kymora_${previous_version}_all.deb" >/dev/null
+    dpkg-deb --root-owner-group -Zxz -b "$run/previous" "$repo/kymora_${previous_version}_$(dpkg-deb -f "$deb" Architecture).deb" >/dev/null
     distros=(-d "$codename")
     echo "piuparts on $codename: $(basename "$deb"), and the upgrade from $previous_version"
 else

@@ -48,7 +48,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/Reproducible.cmake)
 # The Debian release the package is for.
 include(${CMAKE_CURRENT_LIST_DIR}/DebianRelease.cmake)
 
-# Compresses the manual page and the changelog.
+# Compresses the manual page.
 find_program(KYMORA_GZIP gzip REQUIRED)
 include(${CMAKE_CURRENT_LIST_DIR}/KymoraGzip.cmake)
 

@@ -14,13 +14,12 @@ if(KYMORA_RELATIVE_PATHS)
         "-ffile-prefix-map=${PROJECT_BINARY_DIR}=.")
 endif()
 
-# Folders that installation and the packages make are open to all, not
+# Folders that installation makes are open to all, not
 # shaped by the umask of whoever builds; files get their modes from the
 # install rules already.
 set(KYMORA_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${KYMORA_DIRECTORY_PERMISSIONS})
-set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${KYMORA_DIRECTORY_PERMISSIONS})
 
 # Qt's resource compiler writes each file's modification time into the
 # program; every resource gets the release day instead, so that a checkout

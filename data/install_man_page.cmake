@@ -1,4 +1,4 @@
-# Installs the manual page; run by `cmake --install` and by CPack (see
+# Installs the manual page; run by `cmake --install` (see
 # data/CMakeLists.txt).  The page names the help file by its installed path,
 # which is known only now, from the prefix installed to.  Debian wants
 # manual pages compressed to the maximum, without a time stamp.

@@ -5,19 +5,21 @@
 #   scripts/dev.sh web     install what the web build needs, build the site into
 #                          build-web/site/ and serve it on http://127.0.0.1:8000/
 #   scripts/dev.sh package install what making the release needs (no test tools),
-#                          build, and make the package, the site's tarball and
-#                          their SHA256SUMS in out/ (scripts/release.sh)
+#                          and make the upstream tarball, the Debian source and
+#                          binary packages, the site's tarball and their
+#                          SHA256SUMS in out/ (scripts/release.sh)
 #   scripts/dev.sh test    install what the tests need, build, run every test headless,
 #                          then the web build's tests in Chromium, Firefox and WebKit,
 #                          then again under ASan + UBSan, then each fuzzer briefly,
-#                          then the release artefacts built twice and compared, then
-#                          the package checks on fresh Debian roots, then the same test
+#                          then the release with Debian's QA tools (lintian,
+#                          reprotest, piuparts, autopkgtest) and the package
+#                          checks on fresh Debian roots, then the same test
 #                          command from a clean clone on a fresh root of this release
 #                          and of the other one (scripts/fresh_root_suite.sh);
 #                          prints how long each phase took
 #
-# KYMORA_NESTED=1 (set by scripts/fresh_root_suite.sh) leaves out the sanitizer,
-# fuzzing and reproducibility phases and the fresh roots' suites, and plays
+# KYMORA_NESTED=1 (set by scripts/fresh_root_suite.sh) leaves out the sanitizer
+# and fuzzing phases, reprotest and the fresh roots' suites, and plays
 # the browser suite in Chromium alone.  KYMORA_WEB_ENGINES
 # (chromium,firefox,webkit) chooses the browser engines otherwise; the
 # default is all three.
@@ -81,7 +83,10 @@ packages_for() {
             # lintian, and installing the package on fresh Debian roots)
             groff-base man-db lintian debootstrap inotify-tools
             desktop-file-utils appstream dpkg-dev file binutils-mingw-w64-x86-64
-            # what differs when two builds of the release differ
+            # Debian's QA tools on the release: piuparts, autopkgtest,
+            # reprotest with the tools of its variations, hardening-check
+            # (devscripts), blhc and mandoc's lint; what differs when two builds differ
+            piuparts autopkgtest reprotest faketime disorderfs fuse3 locales-all devscripts blhc mandoc
             diffoscope-minimal
             # window manager tests
             openbox
@@ -91,6 +96,8 @@ packages_for() {
         mapfile -t -O "${#list[@]}" list < <(packages_for web)
         # the Windows build, its tests under Wine and its installer
         mapfile -t -O "${#list[@]}" list < <(windows_packages test)
+        # the release's Debian build, in the package checks
+        mapfile -t -O "${#list[@]}" list < <(packages_for debian-build)
         # the browser tests: Debian's Chromium, driven through npm packages;
         # Firefox ESR, for the page played with the screen reader and, but in
         # the nested runs on fresh roots (Chromium alone there), for the
@@ -102,10 +109,20 @@ packages_for() {
         command -v npm >/dev/null || list+=(npm)
         ;;
     package)
-        # the game and the site, then cpack's DEB generator, which works out
-        # the dependencies with dpkg-shlibdeps and file; git dates the
-        # artefacts by the last commit
-        mapfile -t list < <({ packages_for play; packages_for web; printf '%s\n' dpkg-dev file git; windows_packages; } | awk '!seen[$0]++')
+        # the game and the site, then dpkg-buildpackage with debhelper and
+        # the Build-Depends of debian/control (the tests the Debian build
+        # runs among them); git makes the upstream tarball of the last
+        # commit; the Windows programs, their zip and their installer
+        mapfile -t list < <({ packages_for play; packages_for web; packages_for debian-build; printf '%s\n' git; windows_packages; } | awk '!seen[$0]++')
+        ;;
+    debian-build)
+        # debian/control's Build-Depends, and build-essential, which
+        # dpkg-buildpackage takes for granted
+        list=(
+            build-essential debhelper dpkg-dev cmake ninja-build qt6-base-dev libgl-dev
+            libgtest-dev libgmock-dev fonts-liberation2 appstream desktop-file-utils
+            groff-base man-db mandoc
+        )
         ;;
     web)
         # emscripten brings Node.js; terser minifies the page's scripts;
@@ -194,6 +211,18 @@ fuzz_briefly() {
     done
 }
 
+# The release (scripts/release.sh: dpkg-buildpackage) and its checks in one
+# ctest run, so that it is built once: lintian, its contents and times,
+# reprotest, then piuparts, autopkgtest and the installs on fresh roots.
+# The nested runs on fresh roots leave out reprotest.
+release_checks() {
+    if [ -n "${KYMORA_NESTED:-}" ]; then
+        run_ctest --label-regex '^(package|fresh_root)$' --label-exclude '^reprotest$'
+    else
+        run_ctest --label-regex '^(package|fresh_root)$'
+    fi
+}
+
 # --- Phases of the test command, each timed ----------------------------------
 
 phase_names=()
@@ -250,15 +279,14 @@ test)
     trap 'status=$?; print_timings; exit $status' EXIT
     phase "set-up (apt-get)" install_missing test
     phase "build" build test
-    phase "host suite" run_ctest --label-exclude fresh_root
+    phase "host suite" run_ctest --label-exclude '^(fresh_root|package)$'
     phase "web build and browser tests" web_tests
     phase "Windows build and suite under Wine" "$root/scripts/windows_suite.sh"
     if [ -z "${KYMORA_NESTED:-}" ]; then
         phase "sanitizer suite (ASan + UBSan)" sanitized_tests
         phase "fuzzers" fuzz_briefly
-        phase "release artefacts, built twice" "$root/tests/data/check_reproducible.sh" "$root"
     fi
-    phase "package on fresh roots" run_ctest --label-regex fresh_root
+    phase "release and its Debian QA" release_checks
     if [ -z "${KYMORA_NESTED:-}" ]; then
         phase "this release's suite, fresh root" "$root/scripts/fresh_root_suite.sh" "$codename"
         phase "the other release's suite" "$root/scripts/fresh_root_suite.sh" "$other_codename"

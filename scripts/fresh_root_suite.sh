@@ -98,15 +98,15 @@ peer=()
 host_codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
 host_build=${KYMORA_BUILD_DIR:-$tree/build}
 if [ "$release" != "$host_codename" ]; then
-    if [ -f "$host_build/CPackConfig.cmake" ]; then
-        cpack --config "$host_build/CPackConfig.cmake" -G DEB -B "$run/peer-package" >"$run/peer-cpack.log" 2>&1 \
-            || { cat "$run/peer-cpack.log" >&2; fail "cpack could not make this machine's package for the $release suite"; }
+    # The release's package, as the test release_artefacts made it here.
+    debs=("$host_build"/release/kymora_*.deb)
+    if [ -f "${debs[0]}" ]; then
         mkdir -p "$root/src/peer-package"
-        cp "$run"/peer-package/kymora_*.deb "$root/src/peer-package/"
-        peer=(KYMORA_PEER_PACKAGE="$(echo "$root"/src/peer-package/kymora_*.deb | sed "s|^$root||")")
+        cp "${debs[0]}" "$root/src/peer-package/"
+        peer=(KYMORA_PEER_PACKAGE="/src/peer-package/$(basename "${debs[0]}")")
         echo "the $release suite is given this machine's package ${peer[0]#*=}"
     else
-        echo "NOTE: no build in $host_build: the $release suite gets no package of this machine's release"
+        echo "NOTE: no release in $host_build/release: the $release suite gets no package of this machine's release"
     fi
 fi
 

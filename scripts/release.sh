@@ -1,122 +1,145 @@
 #!/usr/bin/env bash
-# Makes the release artefacts of this tree in one folder:
+# Makes the release artefacts of this tree's last commit in one folder:
 #
-#   kymora_<version>~debNN_<arch>.deb   the Debian package for this machine's release
-#   kymora-site-<version>.tar.gz        the site, one folder of static files
-#   SHA256SUMS                          the checksums of both, for `sha256sum -c`
+#   kymora_<version>.orig.tar.gz             the upstream source, from the commit
+#   kymora_<version>-<rev>~debNN.dsc         the Debian source package for this
+#   kymora_<version>-<rev>~debNN.debian.tar.xz   machine's release (12 or 13)
+#   kymora_<version>-<rev>~debNN_<arch>.deb  the game, built from that source
+#   kymora-dbgsym_<...>_<arch>.deb           its debug symbols
+#   kymora_<...>_<arch>.buildinfo            how and where the packages were built
+#   kymora_<...>_<arch>.changes              the upload, ready for signing
+#   kymora-site-<version>.tar.gz             the site, one folder of static files
+#   SHA256SUMS                               the checksums of them all, for `sha256sum -c`
 #
 #   scripts/release.sh [output folder]      (default: out/ in the tree)
 #
-# `scripts/dev.sh package` installs what this needs, then runs it.  The
-# builds live in build-release/ and build-release-web/ beside the tree's
-# other builds; a missing one is made, a stale one is brought up to date,
-# and one made by a tree in another folder is made again.
+# `scripts/dev.sh package` installs what this needs, then runs it.
 #
-# The artefacts are reproducible: the same commit gives the same bytes in
-# any folder, at any time and under any umask.  Every time stamp in them is
-# SOURCE_DATE_EPOCH: the time of the last commit when the tree is a git
-# checkout, else the value from the environment, else the release date.
-# The compiler writes no build path (see cmake/Reproducible.cmake), the
-# package's files and folders get fixed modes, and the site's tarball is
-# sorted, owned by root and compressed without a name or time.
+# The upstream tarball is `git archive` of the commit without debian/, so
+# the same commit gives the same bytes anywhere (LICENSE is in it).  The
+# source package is that tarball unpacked with the commit's debian/, whose
+# changelog gets one entry more here: the version with ~debNN and this
+# release's codename, dated by the commit (on Debian 12 its control file
+# names that release's policy version too).  ~deb12 sorts below ~deb13, so
+# Debian 13's package upgrades Debian 12's.  dpkg-buildpackage then builds
+# the source and binary packages, with the Debian build's tests unless
+# DEB_BUILD_OPTIONS says nocheck.
 #
-# KYMORA_RELEASE_BUILD_DIR and KYMORA_RELEASE_WEB_BUILD_DIR name other build
-# folders; extra arguments for the package build's configuration can be put
-# in KYMORA_RELEASE_CMAKE_ARGS (one a word).
+# Every time stamp in the artefacts but the .buildinfo's Build-Date is
+# SOURCE_DATE_EPOCH, the time of the last commit.  The packages are built in
+# build-release/ and the site in build-release-web/, beside the tree's other
+# builds (KYMORA_RELEASE_BUILD_DIR and KYMORA_RELEASE_WEB_BUILD_DIR name other
+# folders): the source is unpacked afresh into the first each time, and the
+# site's build is brought up to date from it.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 out=${1:-$root/out}
 build=${KYMORA_RELEASE_BUILD_DIR:-$root/build-release}
 web_build=${KYMORA_RELEASE_WEB_BUILD_DIR:-$root/build-release-web}
-read -r -a extra_args <<<"${KYMORA_RELEASE_CMAKE_ARGS:-}"
 
 fail() { echo "release: $*" >&2; exit 1; }
 
-for tool in cmake ninja cpack dpkg-shlibdeps file emcc node tar gzip sha256sum; do
+for tool in git dpkg-buildpackage dpkg-parsechangelog dh cmake ninja emcc node tar gzip sha256sum; do
     command -v "$tool" >/dev/null \
         || fail "$tool is not installed; scripts/dev.sh package installs what the release needs"
 done
-
-# --- The time every artefact carries --------------------------------------------
-
-if git -C "$root" rev-parse --git-dir >/dev/null 2>&1 && epoch=$(git -C "$root" log -1 --format=%ct 2>/dev/null) \
-    && [ -n "$epoch" ]; then
-    if [ -n "$(git -C "$root" status --porcelain --untracked-files=no 2>/dev/null)" ]; then
-        echo "NOTE: the tree has uncommitted changes; the artefacts carry the time of the last commit all the same"
-    fi
-elif [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
-    epoch=$SOURCE_DATE_EPOCH
-else
-    released=$(sed -n 's/^set(KYMORA_RELEASE_DATE "\([0-9-]*\)")$/\1/p' "$root/cmake/KymoraSettings.cmake")
-    epoch=$(date -u -d "$released" +%s) || fail "no commit, no SOURCE_DATE_EPOCH and no release date to take the time from"
+git -C "$root" rev-parse --verify -q HEAD >/dev/null || fail "$root is not a git checkout with a commit"
+if [ -n "$(git -C "$root" status --porcelain --untracked-files=no 2>/dev/null)" ]; then
+    echo "NOTE: the tree has uncommitted changes; the release is made of the commit $(git -C "$root" rev-parse --short HEAD) alone"
 fi
-[[ $epoch =~ ^[0-9]+$ ]] || fail "SOURCE_DATE_EPOCH must be a whole number of seconds, not '$epoch'"
+
+# --- What the release is ---------------------------------------------------------
+
+epoch=$(git -C "$root" log -1 --format=%ct)
 export SOURCE_DATE_EPOCH=$epoch
 # Tools that look at these write the same bytes wherever they run.
 export LC_ALL=C.UTF-8 TZ=UTC
-# Files and folders that the build and cpack make get the same modes under
-# any user's umask (as dpkg-buildpackage does).
 umask 022
 
-# --- Builds -------------------------------------------------------------------------
+version=$(git -C "$root" show HEAD:CMakeLists.txt | sed -n 's/^project(Kymora VERSION \([0-9.]*\) .*/\1/p')
+[ -n "$version" ] || fail "no version in CMakeLists.txt's project()"
+mkdir -p "$build"
+work=$(cd "$build" && pwd)
+rm -rf "${work:?}"/kymora[-_]* "$work/changelog" "$work/build.log"
+git -C "$root" show HEAD:debian/changelog >"$work/changelog"
+debian_version=$(dpkg-parsechangelog -l "$work/changelog" -S Version)
+[ "${debian_version%-*}" = "$version" ] \
+    || fail "debian/changelog's newest entry is $debian_version, not of the program's version $version"
 
-# A build folder configured from another tree cannot be reused (CMake refuses
-# it): it is made again from scratch.
-fresh_if_moved() {
-    local dir=$1 home
-    [ -f "$dir/CMakeCache.txt" ] || return 0
-    home=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$dir/CMakeCache.txt")
-    if [ "$home" != "$root" ]; then
-        echo "$dir was configured for $home; making it again"
-        rm -rf "$dir"
-    fi
-}
-fresh_if_moved "$build"
-fresh_if_moved "$web_build"
+os_id=$(. /etc/os-release && echo "${ID:-}")
+os_version=$(. /etc/os-release && echo "${VERSION_ID:-}")
+codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+[ "$os_id" = debian ] && [[ $os_version =~ ^[0-9]+$ ]] && [ -n "$codename" ] \
+    || fail "the release is built on Debian 12 or 13, not on ${os_id:-?} ${os_version:-?}"
+package_version=$debian_version~deb$os_version
 
-echo "=== the game, in $build"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DKYMORA_BUILD_TESTS=OFF -DKYMORA_BUILD_BENCHMARKS=OFF -DKYMORA_RELATIVE_PATHS=ON "${extra_args[@]}" >/dev/null
-cmake --build "$build"
+# --- The upstream tarball and the source package -----------------------------------
 
+orig=kymora_$version.orig.tar.gz
+source_dir=$work/kymora-$version
+echo "=== $orig, from $(git -C "$root" log -1 --format='%h (%cd)' --date=iso-strict-local)"
+git -C "$root" archive --format=tar --prefix="kymora-$version/" HEAD -- . ':(exclude)debian' \
+    | gzip -9 -n >"$work/$orig"
+tar -xzf "$work/$orig" -C "$work"
+git -C "$root" archive --format=tar HEAD debian | tar -x -C "$source_dir"
+
+# debian/control names the Debian policy of Debian 13 (4.7.2); the build
+# for Debian 12 names that release's own, 4.6.2, the newest its tools know.
+case $os_version in
+12) sed -i 's/^Standards-Version: .*/Standards-Version: 4.6.2/' "$source_dir/debian/control" ;;
+esac
+maintainer=$(sed -n 's/^Maintainer: //p' "$source_dir/debian/control")
+{
+    printf 'kymora (%s) %s; urgency=medium\n\n' "$package_version" "$codename"
+    printf '  * Built for Debian %s (%s).\n\n' "$os_version" "$codename"
+    printf ' -- %s  %s\n\n' "$maintainer" "$(date -u -R -d "@$epoch")"
+    cat "$work/changelog"
+} >"$source_dir/debian/changelog"
+
+echo "=== the source and binary packages $package_version (dpkg-buildpackage)"
+(cd "$source_dir" && dpkg-buildpackage -us -uc -sa -J"$(nproc)") >"$work/build.log" 2>&1 \
+    || { tail -n 60 "$work/build.log" >&2; fail "dpkg-buildpackage failed; its whole log is $work/build.log"; }
+grep -E '^(dpkg-buildpackage|dpkg-genchanges|dpkg-source): ' "$work/build.log" | grep -v ' info: ' || true
+
+# --- The site ------------------------------------------------------------------------
+
+if [ -f "$web_build/CMakeCache.txt" ] \
+    && [ "$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$web_build/CMakeCache.txt")" != "$source_dir" ]; then
+    rm -rf "$web_build"
+fi
 echo "=== the site, in $web_build"
-(cd "$root" && NODE_PATH=/usr/share/nodejs cmake --preset web -B "$web_build" -DKYMORA_BUILD_TESTS=OFF >/dev/null)
+# Built from the unpacked upstream tarball, the commit alone.
+(cd "$source_dir" && NODE_PATH=/usr/share/nodejs cmake --preset web -B "$web_build" -DKYMORA_BUILD_TESTS=OFF >/dev/null)
 NODE_PATH=/usr/share/nodejs cmake --build "$web_build"
-
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-[ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
 [ -f "$web_build/site/index.html" ] || fail "the web build made no site in $web_build/site"
+site=kymora-site-$version
+cp -r "$web_build/site" "$work/$site"
+# The licence asks for its notice in every copy.
+cp "$source_dir/LICENSE" "$work/$site/LICENSE"
+# The modes a host serves: files readable by all, folders open to all.
+tar --create --format=gnu --sort=name --mtime="@$SOURCE_DATE_EPOCH" \
+    --owner=0 --group=0 --numeric-owner --mode='u=rwX,go=rX' \
+    -C "$work" "$site" | gzip -9 -n >"$work/$site.tar.gz"
 
 # --- Artefacts ------------------------------------------------------------------------
 
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-rm -f "$out"/kymora_*.deb "$out"/kymora-site-*.tar.gz "$out/SHA256SUMS"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-echo "=== the package"
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/package" >"$work/cpack.log" 2>&1 \
-    || { cat "$work/cpack.log" >&2; fail "cpack could not make the package"; }
-debs=("$work"/package/*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made not one package but: ${debs[*]}"
-deb=$(basename "${debs[0]}")
-cp "${debs[0]}" "$out/$deb"
-
-echo "=== the site's tarball"
-site=kymora-site-$version
-cp -r "$web_build/site" "$work/$site"
-# The modes a host serves: files readable by all, folders open to all,
-# whatever umask the build ran under.
-tar --create --format=gnu --sort=name --mtime="@$SOURCE_DATE_EPOCH" \
-    --owner=0 --group=0 --numeric-owner --mode='u=rwX,go=rX' \
-    -C "$work" "$site" | gzip -9 -n >"$out/$site.tar.gz"
-
-(cd "$out" && sha256sum "$deb" "$site.tar.gz" >SHA256SUMS)
+rm -f "$out"/kymora_* "$out"/kymora-dbgsym_* "$out"/kymora-site-*.tar.gz "$out/SHA256SUMS"
+stem=kymora_${package_version}
+arch=$(dpkg --print-architecture)
+artefacts=("$orig" "$stem.dsc" "$stem.debian.tar.xz" "${stem}_$arch.deb"
+    "kymora-dbgsym_${package_version}_$arch.deb" "${stem}_$arch.buildinfo" "${stem}_$arch.changes"
+    "$site.tar.gz")
+for a in "${artefacts[@]}"; do
+    [ -f "$work/$a" ] || fail "the build made no $a"
+    cp "$work/$a" "$out/"
+done
+(cd "$out" && sha256sum "${artefacts[@]}" >SHA256SUMS)
 KYMORA_WINDOWS_SUMS=SHA256SUMS "$root/scripts/windows_release.sh" "$out"
 
 echo
-echo "The release artefacts of Kymora $version are in $out:"
-(cd "$out" && ls -l "$deb" "$site.tar.gz" SHA256SUMS | awk '{ printf "  %-44s %9s bytes\n", $NF, $5 }')
+echo "The release artefacts of Kymora $version ($package_version) are in $out:"
+(cd "$out" && ls -l "${artefacts[@]}" SHA256SUMS | awk '{ printf "  %-52s %9s bytes\n", $NF, $5 }')
 echo "SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH ($(date -u -d "@$SOURCE_DATE_EPOCH" '+%F %T UTC'))"

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Installs the Debian package on a fresh, minimal Debian root of a release
-# and plays the first minutes of a new user there: `apt-get install
-# ./kymora_*.deb` in a chroot, the installed /usr/games/kymora started under
-# Xvfb, its window shown, Liberation Sans present, and Help > Kymora Help
-# (Alt+H, K) opening the help document in a window of its own.  On Debian 13
+# Installs the Debian package on a fresh, minimal Debian root of a release,
+# checks that the installed program is hardened, and plays the first minutes
+# of a new user there: `apt-get install ./kymora_*.deb` in a chroot, the
+# installed /usr/games/kymora started under Xvfb, its window shown,
+# Liberation Sans present, and Help > Kymora Help (Alt+H, K) opening the
+# help document in a window of its own.  On Debian 13
 # the game is then also played natively on Wayland, by
 # tests/e2e/wayland_session.sh where the tree has it.
 #
-#   check_fresh_debian.sh <build dir> <codename>
+#   check_fresh_debian.sh <release dir> <codename> [test name]
 #
 # The minimal root is made once with `debootstrap --variant=minbase <codename>`
 # from the mirror this machine's apt uses, and kept in $KYMORA_TEST_CACHE
@@ -19,19 +20,21 @@
 # meet.
 set -euo pipefail
 
-build=$1
+release_dir=$1
 codename=$2
 test_name=${3:-package_on_fresh_$codename}
 
 here=$(dirname "${BASH_SOURCE[0]}")
 source "$here/check_support.sh"
 source "$here/fresh_root_support.sh"
-command -v inotifywait >/dev/null || cannot_run "inotifywait is not installed (scripts/dev.sh installs it)"
+for tool in inotifywait hardening-check; do
+    command -v "$tool" >/dev/null || cannot_run "$tool is not installed (scripts/dev.sh installs it)"
+done
 wayland_session=$(realpath "$here/../e2e")/wayland_session.sh
 
 # --- A copy of the kept minimal root, with the package installed ----------------
 
-make_package "$build"
+release_artefacts "$release_dir"
 open_root "$codename"
 release=$(. "$root/etc/os-release" && echo "Debian ${VERSION_ID:-} ($codename)")
 cp "$deb" "$root/tmp/package/"
@@ -47,6 +50,10 @@ echo "installed with $(grep -c '^Setting up ' "$log") packages set up, ${SECONDS
 
 [ -x "$root/usr/games/kymora" ] || fail "/usr/games/kymora is not installed"
 [ -f "$root/usr/share/games/kymora/Zedida.riz" ] || fail "the help file is not installed"
+# The installed program is hardened: PIE, stack protector, read-only
+# relocations bound at start (hardening-check, from devscripts, run from
+# outside the root).
+hardening_check_program "$root/usr/games/kymora"
 
 font=$(in_root fc-match -f '%{file}\n' 'Liberation Sans') || fail "fc-match failed in the root"
 echo "fc-match 'Liberation Sans': $font"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build into a staging folder and checks the result as a
 # desktop would see it: files in their places, a valid desktop entry and
-# metainfo, and a help file that the installed program finds, also after the
-# whole installation has been moved.
+# metainfo, no documents or library search path of its own, and a help file
+# that the installed program finds, also after the whole installation has
+# been moved.
 #
 #   check_install.sh <build dir> <help_lookup_probe> <application id>
 # Exits 77 (skipped) when a validator is not installed.
@@ -21,7 +22,6 @@ cmake --install "$build" --prefix "$stage" >/dev/null
 desktop=$stage/share/applications/$app_id.desktop
 metainfo=$stage/share/metainfo/$app_id.metainfo.xml
 for f in games/kymora share/games/kymora/Zedida.riz share/man/man6/kymora.6.gz \
-    share/doc/kymora/copyright share/doc/kymora/changelog.gz \
     "share/applications/$app_id.desktop" "share/metainfo/$app_id.metainfo.xml" \
     "share/icons/hicolor/16x16/apps/$app_id.png" "share/icons/hicolor/32x32/apps/$app_id.png" \
     "share/icons/hicolor/scalable/apps/$app_id.svg"; do
@@ -29,10 +29,17 @@ for f in games/kymora share/games/kymora/Zedida.riz share/man/man6/kymora.6.gz \
 done
 [ -x "$stage/games/kymora" ] || fail "the program is not executable"
 [ ! -e "$stage/bin" ] || fail "something is installed in bin: $(ls "$stage/bin")"
+# The changelog and copyright file are the Debian package's (debian/).
+[ ! -e "$stage/share/doc" ] || fail "cmake --install writes documents: $(cd "$stage" && find share/doc -type f)"
+# No RUNPATH: the program finds its libraries where the system keeps them.
+if command -v readelf >/dev/null; then
+    ! readelf -d "$stage/games/kymora" | grep -E '\((RUNPATH|RPATH)\)' \
+        || fail "the installed program carries a search path for libraries"
+fi
 
 out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate failed: $out"
 [ -z "$out" ] || fail "desktop-file-validate has remarks: $out"
-appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate failed"
+appstreamcli validate --pedantic --no-net "$metainfo" || fail "appstreamcli validate --pedantic failed"
 
 grep -qx "Exec=kymora" "$desktop" || fail "the desktop entry does not start the installed program"
 grep -qx "Icon=$app_id" "$desktop" || fail "the desktop entry names another icon"

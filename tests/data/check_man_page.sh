@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a staging folder and checks the manual page there:
 # it lies in section 6, renders without a single warning through groff and
-# through man, has a NAME line that whatis and apropos can read, and names
+# through man, passes mandoc's lint (where mandoc is installed), has a NAME line that whatis and apropos can read, and names
 # the help file where that installation put it.
 #
 #   check_man_page.sh <build dir>
@@ -26,6 +26,11 @@ groff -man -Tutf8 -ww -z "$work/kymora.6" 2>"$work/groff.err" || fail "groff fai
 LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" >"$work/page.txt" 2>"$work/man.err" \
     || fail "man failed: $(cat "$work/man.err")"
 [ ! -s "$work/man.err" ] || fail "man warns: $(cat "$work/man.err")"
+# mandoc's lint, down to its style remarks.
+if command -v mandoc >/dev/null; then
+    mandoc -T lint -W style "$work/kymora.6" >"$work/mandoc.txt" 2>&1 || fail "mandoc -T lint: $(cat "$work/mandoc.txt")"
+    [ ! -s "$work/mandoc.txt" ] || fail "mandoc -T lint finds: $(cat "$work/mandoc.txt")"
+fi
 
 whatis=$(lexgrog "$page") || fail "lexgrog cannot read the NAME section"
 grep -q ': "kymora - ' <<<"$whatis" || fail "the NAME line does not name kymora: $whatis"

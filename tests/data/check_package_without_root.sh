@@ -37,10 +37,10 @@ cat "$work/stdout" "$work/stderr"
 [ "$status" -ne 0 ] || fail "scripts/dev.sh package succeeded without root, sudo or its packages"
 line=$(grep -E '^ *apt-get install ' "$work/stderr") || fail "no apt-get line for root on standard error"
 words=$(tr -s ' ' '\n' <<<"$line")
-for package in cmake ninja-build g++ qt6-base-dev emscripten node-terser dpkg-dev file git; do
+for package in cmake ninja-build g++ qt6-base-dev emscripten node-terser dpkg-dev debhelper libgtest-dev git; do
     grep -qxF -- "$package" <<<"$words" || fail "the apt-get line does not name $package: $line"
 done
-for test_tool in lintian libgtest-dev xvfb chromium diffoscope-minimal; do
+for test_tool in lintian piuparts reprotest xvfb chromium diffoscope-minimal; do
     ! grep -qxF -- "$test_tool" <<<"$words" || fail "the apt-get line names the test tool $test_tool: $line"
 done
 [ "$(sort <<<"$words" | uniq -d)" = "" ] || fail "the apt-get line names a package twice: $line"

@@ -4,7 +4,7 @@
 # starts, then the Debian 13 package upgrades it; the game starts again, and
 # no file of the old package is left that the new one does not own.
 #
-#   check_release_upgrade.sh <build dir> [test name]
+#   check_release_upgrade.sh <release dir> [test name]
 #
 # One package is this build's, the other comes from a build on the other
 # release, named by KYMORA_PEER_PACKAGE: scripts/fresh_root_suite.sh hands
@@ -14,7 +14,7 @@
 # Needs root, as check_fresh_debian.sh does.
 set -euo pipefail
 
-build=$1
+release_dir=$1
 test_name=${2:-package_release_upgrade}
 
 here=$(dirname "${BASH_SOURCE[0]}")
@@ -29,7 +29,7 @@ fi
 [ -f "$peer" ] || fail "KYMORA_PEER_PACKAGE names $peer, which is not a file"
 source "$here/fresh_root_support.sh"
 
-make_package "$build"
+release_artefacts "$release_dir"
 old= new=
 for package in "$deb" "$peer"; do
     case $(dpkg-deb -f "$package" Version) in

@@ -4,8 +4,13 @@
 #   need_tools TOOL...      fail the check unless every tool is there, for
 #                           checks that must never pass by being skipped
 #   fail MESSAGE            end the check as failed
-#   make_package BUILD      build the Debian package of the build folder BUILD
-#                           into $work/package; its path is then in $deb
+#   release_artefacts DIR   the release that scripts/release.sh made in DIR (the
+#                           test release_artefacts): sets $deb, $dbgsym, $dsc,
+#                           $changes, $orig and $site to their paths
+#   hardening_check_program PROGRAM
+#                           fail unless hardening-check finds PROGRAM a PIE with
+#                           stack protection, read-only relocations and
+#                           immediate binding
 #   $work                   a scratch folder, removed when the check ends
 
 require_tools() {
@@ -27,14 +32,41 @@ need_tools() {
     done
 }
 
-make_package() {
-    local build=$1 debs
-    mkdir -p "$work/package"
-    cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/package" >"$work/cpack.log" 2>&1 \
-        || { cat "$work/cpack.log"; fail "cpack failed"; }
-    debs=("$work"/package/*.deb)
-    [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one package, found: ${debs[*]}"
-    deb=${debs[0]}
+release_artefacts() {
+    local dir=$1 name
+    [ -f "$dir/SHA256SUMS" ] || fail "no release in $dir (the test release_artefacts makes it)"
+    (cd "$dir" && sha256sum --quiet -c SHA256SUMS) || fail "the release in $dir does not match its SHA256SUMS"
+    deb= dbgsym= dsc= changes= orig= site=
+    for name in $(awk '{ print $2 }' "$dir/SHA256SUMS"); do
+        case $name in
+        kymora-dbgsym_*.deb) dbgsym=$dir/$name ;;
+        kymora_*.deb) deb=$dir/$name ;;
+        *.dsc) dsc=$dir/$name ;;
+        *.changes) changes=$dir/$name ;;
+        *.orig.tar.gz) orig=$dir/$name ;;
+        kymora-site-*.tar.gz) site=$dir/$name ;;
+        esac
+    done
+    [ -n "$deb" ] && [ -n "$dbgsym" ] && [ -n "$dsc" ] && [ -n "$changes" ] && [ -n "$orig" ] && [ -n "$site" ] \
+        || fail "the release in $dir lacks an artefact: $(awk '{ print $2 }' "$dir/SHA256SUMS" | paste -sd' ')"
+}
+
+# hardening-check's four verdicts that the program must pass: PIE, stack
+# protector, read-only relocations, immediate binding.  Its verdict on
+# fortified functions needs one call whose buffer size the compiler knows;
+# the program has none (its only candidates, memcpy, memmove and memset on
+# sizes known at run time, stay unprotected under _FORTIFY_SOURCE=2 and 3
+# alike), so it says "no" although every compile line defines
+# _FORTIFY_SOURCE, which blhc checks on the build log instead.  Its verdicts
+# on stack clash and control-flow protection (flags dpkg-buildflags gives
+# from Debian 13 on) are shown, not required.
+hardening_check_program() {
+    local out property
+    out=$(hardening-check "$1" 2>&1) || true
+    echo "$out"
+    for property in 'Position Independent Executable' 'Stack protected' 'Read-only relocations' 'Immediate binding'; do
+        grep -q "^ $property: yes" <<<"$out" || fail "hardening-check: $1 fails '$property'"
+    done
 }
 
 work=$(mktemp -d)

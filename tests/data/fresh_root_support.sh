@@ -41,7 +41,7 @@ if [ "$(id -u)" -ne 0 ]; then
     echo "SKIP: $test_name needs root (debootstrap, chroot and mounts); run scripts/dev.sh test as root"
     exit 77
 fi
-for tool in debootstrap chroot mount umount flock Xvfb xdotool dpkg-shlibdeps cpack; do
+for tool in debootstrap chroot mount umount flock Xvfb xdotool; do
     command -v "$tool" >/dev/null || cannot_run "$tool is not installed (scripts/dev.sh installs it)"
 done
 

@@ -26,6 +26,17 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 KYMORA_WINDOWS_SUMS=SHA256SUMS-windows "$root/scripts/windows_release.sh" "$out"
 
+step "the zip and installer again, built in another folder: the same bytes"
+again=$(mktemp -d)
+trap 'rm -rf "$out" "$again"' EXIT
+KYMORA_RELEASE_WIN_BUILD_DIR="$again/build" KYMORA_WINDOWS_SUMS=SHA256SUMS-windows \
+    "$root/scripts/windows_release.sh" "$again/out" >/dev/null
+if ! cmp "$out/SHA256SUMS-windows" "$again/out/SHA256SUMS-windows"; then
+    diff "$out/SHA256SUMS-windows" "$again/out/SHA256SUMS-windows" >&2 || true
+    echo "the Windows artefacts differ from one build to the next" >&2
+    exit 1
+fi
+
 step "under Wine"
 wine --version
 KYMORA_WINDOWS_OUT=$out "$root/tests/win/wine_env.sh" "$root/build-win64/wineprefix" bash -c '

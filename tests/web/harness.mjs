@@ -238,6 +238,18 @@ function launchFirefox(profile, scale) {
   });
 }
 
+// Chromium with no GPU and no connection of its own: nothing but the test's
+// pages on this machine.
+export const CHROMIUM_OFFLINE_FLAGS = [
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+  '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1',
+];
+
 function launchChromium(profile, scale) {
   const screen = scale === null ? [] : [`--force-device-scale-factor=${scale}`, '--window-size=1000,760'];
   return puppeteer.launch({
@@ -246,17 +258,7 @@ function launchChromium(profile, scale) {
     userDataDir: profile,
     protocolTimeout: 180_000,
     defaultViewport: scale === null ? undefined : null,
-    args: [
-      ...screen,
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-quic',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-      '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1',
-    ],
+    args: [...screen, '--no-sandbox', ...CHROMIUM_OFFLINE_FLAGS],
   });
 }
 

@@ -15,7 +15,9 @@ import { join } from 'node:path';
 import * as chromeLauncher from 'chrome-launcher';
 import lighthouse from 'lighthouse';
 import desktopConfig from 'lighthouse/core/config/desktop-config.js';
-import { CHROMIUM, ENGINE, PRODUCTION_SITE, setUp, startServer, WAIT } from './harness.mjs';
+import {
+  CHROMIUM, CHROMIUM_OFFLINE_FLAGS, ENGINE, PRODUCTION_SITE, setUp, startServer, WAIT,
+} from './harness.mjs';
 
 const skip = ENGINE !== 'chromium' && `Lighthouse drives Chromium alone, not ${ENGINE}`;
 const CATEGORIES = ['performance', 'accessibility', 'best-practices', 'seo'];
@@ -32,13 +34,7 @@ test('Lighthouse scores 100 in every category, on a phone and on a desktop', { s
     chromeFlags: [
       '--headless=new',
       ...(process.getuid?.() === 0 ? ['--no-sandbox'] : []),
-      '--disable-gpu',
-      '--disable-quic',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-      '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1',
+      ...CHROMIUM_OFFLINE_FLAGS,
     ],
   });
   try {

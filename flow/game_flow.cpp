@@ -200,21 +200,15 @@ void GameFlow::HighFidelityMenu_Click()
 void GameFlow::StartHelpMenu_Click() { open_ = Opens::Help; }
 void GameFlow::AboutMenu_Click() { open_ = Opens::About; }
 
+void GameFlow::Up_Click(int index) { ArrowPressed(index, &PuzzleState::StepUp); }
+void GameFlow::Down_Click(int index) { ArrowPressed(index, &PuzzleState::StepDown); }
+
 // An arrow press is heard as the wave's new period, then the trace: the
 // player keeps the focus on the arrow and need not go back to the box.
-void GameFlow::Up_Click(int index)
+void GameFlow::ArrowPressed(int index, float (PuzzleState::*step)(int))
 {
     if (index < 0 || index >= kMaxWaves) return;
-    state_.StepUp(index);
-    WriteSetting(index);
-    DrawGraph();
-    Announce(form_text::PeriodSaid(index, Said(state_.periodSetting[At(index)])) + " " + form_.plotDescription);
-}
-
-void GameFlow::Down_Click(int index)
-{
-    if (index < 0 || index >= kMaxWaves) return;
-    state_.StepDown(index);
+    (state_.*step)(index);
     WriteSetting(index);
     DrawGraph();
     Announce(form_text::PeriodSaid(index, Said(state_.periodSetting[At(index)])) + " " + form_.plotDescription);

@@ -81,6 +81,7 @@ private:
     FormUpdate Run(Handler handler);
     void NewGame();
     void NewGameCommand();
+    void ArrowPressed(int index, float (PuzzleState::*step)(int));
     void WriteSetting(int index);
     void SetBoxText(int index, std::string text);
     ItemShown& Item(std::size_t row);

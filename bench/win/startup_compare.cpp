@@ -3,12 +3,12 @@
 //
 //   win_startup_compare [--runs N] <win_kymora_probe.exe> <win_empty_window.exe>
 //
-// The two run in turns, N times each after one warm-up of each; the medians
-// are compared.  Exits 1 when a ratio is over its target.
+// The time is from just before CreateProcess to the moment the probe saw its
+// first frame painted (bench/win/first_frame.h).  The two run in turns, N
+// times each after one warm-up of each; the medians are compared.  Exits 1 when a ratio is over its target.
 #include <windows.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -34,22 +34,27 @@ bool Run(const std::wstring& program, Launch& launch)
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
-    const auto started = std::chrono::steady_clock::now();
+    LARGE_INTEGER started{};
+    QueryPerformanceCounter(&started);
     if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         &process)) {
         return false;
     }
     const bool ended = WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0;
-    launch.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     if (!ended) return false;
+    long long frame = 0;
     unsigned long long workingSet = 0, privateBytes = 0;
     FILE* in = _wfopen(out.c_str(), L"r");
     if (in == nullptr) return false;
-    const bool read = std::fscanf(in, "%llu %llu", &workingSet, &privateBytes) == 2;
+    const bool read = std::fscanf(in, "%lld %llu %llu", &frame, &workingSet, &privateBytes) == 3;
     std::fclose(in);
-    if (!read) return false;
+    if (!read || frame < started.QuadPart) return false;
+    // The counter is the system's, the same in every process.
+    LARGE_INTEGER frequency{};
+    QueryPerformanceFrequency(&frequency);
+    launch.milliseconds = static_cast<double>(frame - started.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
     DeleteFileW(out.c_str());
     launch.peakWorkingSetMb = static_cast<double>(workingSet) / 1048576.0;
     launch.peakPrivateMb = static_cast<double>(privateBytes) / 1048576.0;

@@ -84,6 +84,14 @@ LRESULT CALLBACK SolutionBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     return DefSubclassProc(hwnd, message, wParam, lParam);
 }
 
+// Shows or hides a control unless it already is so.  Its own visible style
+// is what counts: before the window is shown, no child of it is visible.
+void ShowControl(HWND control, bool shown)
+{
+    const bool now = (GetWindowLongPtrW(control, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (now != shown) ShowWindow(control, shown ? SW_SHOWNA : SW_HIDE);
+}
+
 }  // namespace
 
 bool Mainform::RegisterClasses(HINSTANCE instance)
@@ -186,6 +194,12 @@ bool Mainform::OnCreate(HWND hwnd)
     if (dpi_ == 0) dpi_ = 96;
     BuildMenus();
     MakeFonts();
+    // The load sequence first, so that each control is made as the form
+    // shows it (its text, whether it is shown and enabled) rather than made
+    // and then changed: each change costs the window system a round of
+    // messages.
+    const FormUpdate first = draw_ ? flow_.Load(draw_) : flow_.Load();
+    const FormState& form = first.form;
     // Created in tab order: the window's Tab walks its children in the order
     // they were made.
     // Each control made at its place, with its font, before anything is
@@ -208,20 +222,26 @@ bool Mainform::OnCreate(HWND hwnd)
             plot_ = child(stop, kPlotClass, L"", WS_VISIBLE | WS_TABSTOP, 0, IDC_PLOT, nullptr);
             SetWindowLongPtrW(plot_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
             break;
-        case ControlKind::Box:
-            boxes_[i] = child(stop, WC_EDITW, L"0.0", WS_TABSTOP | ES_RIGHT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
-                              IDC_BOX0 + stop.index, boxFont_);
-            shownText_[i] = L"0.0";
+        case ControlKind::Box: {
+            const BoxShown& box = form.period[i];
+            shownText_[i] = Wide(box.text);
+            boxes_[i] = child(stop, WC_EDITW, shownText_[i].c_str(),
+                              WS_TABSTOP | ES_RIGHT | ES_AUTOHSCROLL | (box.visible ? WS_VISIBLE : 0U) |
+                                  (box.enabled ? 0U : WS_DISABLED),
+                              WS_EX_CLIENTEDGE, IDC_BOX0 + stop.index, boxFont_);
             if (stop.index >= kFirstSolutionBox) SetWindowSubclass(boxes_[i], SolutionBoxProc, 1, 0);
             NameControl(boxes_[i], Wide(form_text::PeriodName(stop.index)));
             break;
+        }
         case ControlKind::Up:
-            ups_[i] = child(stop, WC_BUTTONW, Wide(form_text::kUpCaption).c_str(), WS_TABSTOP | BS_PUSHBUTTON, 0,
+            ups_[i] = child(stop, WC_BUTTONW, Wide(form_text::kUpCaption).c_str(),
+                            WS_TABSTOP | BS_PUSHBUTTON | (form.arrowsVisible[i] ? WS_VISIBLE : 0U), 0,
                             IDC_UP0 + stop.index, arrowFont_);
             NameControl(ups_[i], Wide(form_text::UpName(stop.index)));
             break;
         case ControlKind::Down:
-            downs_[i] = child(stop, WC_BUTTONW, Wide(form_text::kDownCaption).c_str(), WS_TABSTOP | BS_PUSHBUTTON, 0,
+            downs_[i] = child(stop, WC_BUTTONW, Wide(form_text::kDownCaption).c_str(),
+                              WS_TABSTOP | BS_PUSHBUTTON | (form.arrowsVisible[i] ? WS_VISIBLE : 0U), 0,
                               IDC_DOWN0 + stop.index, arrowFont_);
             NameControl(downs_[i], Wide(form_text::DownName(stop.index)));
             break;
@@ -229,10 +249,10 @@ bool Mainform::OnCreate(HWND hwnd)
     }
     if (plot_ == nullptr) return false;
     PlaceWindow();
-    // The load sequence, before the window is shown; the timer starts with
-    // the window.
+    // The timer starts with the window; the rest of the load's form (its
+    // menus) is shown before the window is.
     timerRunning_ = SetTimer(hwnd, kTimer1, static_cast<UINT>(kTimer1IntervalMs), nullptr) != 0;
-    Render((draw_ ? flow_.Load(draw_) : flow_.Load()));
+    Render(first);
     return true;
 }
 
@@ -397,17 +417,24 @@ void Mainform::Render(const FormUpdate& update)
             shownText_[At(i)] = std::move(text);
         }
         if ((IsWindowEnabled(control) != FALSE) != box.enabled) EnableWindow(control, box.enabled);
-        if ((IsWindowVisible(control) != FALSE) != box.visible) ShowWindow(control, box.visible ? SW_SHOWNA : SW_HIDE);
+        ShowControl(control, box.visible);
     }
     for (int i = 0; i < kMaxWaves; ++i) {
-        const int show = form.arrowsVisible[At(i)] ? SW_SHOWNA : SW_HIDE;
-        ShowWindow(ups_[At(i)], show);
-        ShowWindow(downs_[At(i)], show);
+        ShowControl(ups_[At(i)], form.arrowsVisible[At(i)]);
+        ShowControl(downs_[At(i)], form.arrowsVisible[At(i)]);
     }
+    // Only the items whose state changed: the menu is rebuilt by the window
+    // system on each change.
     for (std::size_t row = 0; row < form.items.size() && row < kItemCount; ++row) {
         if (kItems[row].IsSeparator()) continue;
-        EnableMenuItem(menu_, CommandOf(row), static_cast<UINT>(MF_BYCOMMAND | (form.items[row].enabled ? MF_ENABLED : MF_GRAYED)));
-        CheckMenuItem(menu_, CommandOf(row), static_cast<UINT>(MF_BYCOMMAND | (form.items[row].checked ? MF_CHECKED : MF_UNCHECKED)));
+        const ItemShown& item = form.items[row];
+        if (item.enabled != shownItems_[row].enabled) {
+            EnableMenuItem(menu_, CommandOf(row), static_cast<UINT>(MF_BYCOMMAND | (item.enabled ? MF_ENABLED : MF_GRAYED)));
+        }
+        if (item.checked != shownItems_[row].checked) {
+            CheckMenuItem(menu_, CommandOf(row), static_cast<UINT>(MF_BYCOMMAND | (item.checked ? MF_CHECKED : MF_UNCHECKED)));
+        }
+        shownItems_[row] = item;
     }
     // A control that the form hid cannot keep the focus: it goes to the plot
     // (hiding it may have handed the focus to the window itself).

@@ -2,6 +2,12 @@
 // the empty window, measured in one run and printed as ratios.
 //
 //   win_startup_compare [--runs N] <win_kymora_probe.exe> <win_empty_window.exe>
+//                       [<win_empty_window_controls.exe>]
+//
+// The targets are against the empty window.  A third program, the empty
+// window with the common controls loaded, is measured in the same turns and
+// its ratios printed for reference: they show how much of the difference is
+// the common controls' own load.
 //
 // The time is from just before CreateProcess to the moment the probe saw its
 // first frame painted (bench/win/first_frame.h).  The two run in turns, N
@@ -77,14 +83,17 @@ int wmain(int argc, wchar_t** argv)
         runs = std::max(1, _wtoi(argv[2]));
         first = 3;
     }
-    if (argc - first != 2) {
-        std::fprintf(stderr, "usage: win_startup_compare [--runs N] <game probe> <empty window>\n");
+    const int count = argc - first;
+    if (count != 2 && count != 3) {
+        std::fprintf(stderr,
+                     "usage: win_startup_compare [--runs N] <game probe> <empty window> [<empty window with controls>]\n");
         return 2;
     }
-    const std::wstring programs[2] = {argv[first], argv[first + 1]};
-    std::vector<double> ms[2], ws[2], priv[2];
+    std::wstring programs[3];
+    for (int p = 0; p < count; ++p) programs[p] = argv[first + p];
+    std::vector<double> ms[3], ws[3], priv[3];
     for (int i = -1; i < runs; ++i) {
-        for (int p = 0; p < 2; ++p) {
+        for (int p = 0; p < count; ++p) {
             Launch launch;
             if (!Run(programs[p], launch)) {
                 std::fprintf(stderr, "a start of program %d failed\n", p);
@@ -96,9 +105,9 @@ int wmain(int argc, wchar_t** argv)
             priv[p].push_back(launch.peakPrivateMb);
         }
     }
-    const char* names[2] = {"game", "empty window"};
+    const char* names[3] = {"game", "empty window", "+ controls"};
     std::printf("%-14s %14s %18s %18s\n", "", "first frame ms", "peak working MB", "peak private MB");
-    for (int p = 0; p < 2; ++p) {
+    for (int p = 0; p < count; ++p) {
         std::printf("%-14s %14.1f %18.2f %18.2f\n", names[p], Median(ms[p]), Median(ws[p]), Median(priv[p]));
     }
     const double ratios[3] = {Median(ms[0]) / Median(ms[1]), Median(ws[0]) / Median(ws[1]),
@@ -109,6 +118,14 @@ int wmain(int argc, wchar_t** argv)
         const bool ok = ratios[r] <= kTarget;
         met = met && ok;
         std::printf("ratio %-28s %.3f (target <= %.2f) %s\n", what[r], ratios[r], kTarget, ok ? "met" : "MISSED");
+    }
+    if (count == 3) {
+        const double reference[3] = {Median(ms[0]) / Median(ms[2]), Median(ws[0]) / Median(ws[2]),
+                                     Median(priv[0]) / Median(priv[2])};
+        for (int r = 0; r < 3; ++r) {
+            std::printf("for reference, against the empty window with the common controls: %-28s %.3f\n", what[r],
+                        reference[r]);
+        }
     }
     return met ? 0 : 1;
 }

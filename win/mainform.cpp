@@ -27,6 +27,7 @@ using form_commands::kTabOrder;
 
 constexpr wchar_t kWindowClass[] = L"KymoraMainform";
 constexpr wchar_t kPlotClass[] = L"KymoraPlot";
+constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr UINT_PTR kTimer1 = 1;
 constexpr wchar_t kHelpDocument[] = L"kymora-help.html";
 
@@ -118,8 +119,18 @@ bool Mainform::RegisterClasses(HINSTANCE instance)
 Mainform::Mainform(HINSTANCE instance, std::function<float()> draw) : instance_(instance), draw_(std::move(draw))
 {
     RegisterClasses(instance);
-    CreateWindowExW(0, kWindowClass, Wide(form_text::kTitle).c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, this);
+    // Made at its place, with its menus, at the system's DPI: the window is
+    // placed again only where its own DPI turns out to be another
+    // (OnCreate).
+    BuildMenus();
+    const RECT at = WindowRect(GetDpiForSystem(), kStyle, 0);
+    CreateWindowExW(0, kWindowClass, Wide(form_text::kTitle).c_str(), kStyle, at.left, at.top, at.right - at.left,
+                    at.bottom - at.top, nullptr, menu_, instance, this);
+    // A window that was made and then failed took its menu with it.
+    if (hwnd_ == nullptr && menu_ != nullptr) {
+        if (IsMenu(menu_)) DestroyMenu(menu_);
+        menu_ = nullptr;
+    }
 }
 
 Mainform::~Mainform()
@@ -192,7 +203,6 @@ bool Mainform::OnCreate(HWND hwnd)
 {
     dpi_ = GetDpiForWindow(hwnd);
     if (dpi_ == 0) dpi_ = 96;
-    BuildMenus();
     MakeFonts();
     // The load sequence first, so that each control is made as the form
     // shows it (its text, whether it is shown and enabled) rather than made
@@ -248,7 +258,11 @@ bool Mainform::OnCreate(HWND hwnd)
         }
     }
     if (plot_ == nullptr) return false;
-    PlaceWindow();
+    RECT now{};
+    GetWindowRect(hwnd, &now);
+    const RECT wanted = WindowRect(dpi_, static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)),
+                                   static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE)));
+    if (!EqualRect(&now, &wanted)) PlaceWindow();
     // The timer starts with the window; the rest of the load's form (its
     // menus) is shown before the window is.
     timerRunning_ = SetTimer(hwnd, kTimer1, static_cast<UINT>(kTimer1IntervalMs), nullptr) != 0;
@@ -274,7 +288,6 @@ void Mainform::BuildMenus()
             AppendMenuW(popup, MF_STRING, CommandOf(row), Wide(item.caption).c_str());
         }
     }
-    SetMenu(hwnd_, menu_);
 }
 
 void Mainform::MakeFonts()
@@ -322,16 +335,23 @@ void Mainform::Layout()
     }
 }
 
-// The window at its place on the screen, its client area of the form's size.
+// The window's place on the screen at `dpi`: its client area of the form's
+// size, with the menu bar.
+RECT Mainform::WindowRect(UINT dpi, DWORD style, DWORD exStyle)
+{
+    const auto scale = [dpi](int formPixels) { return MulDiv(formPixels, static_cast<int>(dpi), 96); };
+    RECT rect{0, 0, scale(kClientWidth), scale(kClientHeight)};
+    AdjustWindowRectExForDpi(&rect, style, TRUE, exStyle, dpi);
+    OffsetRect(&rect, scale(kClientLeft), scale(kClientTop));
+    return rect;
+}
+
+// The window at its place on the screen at its DPI.
 void Mainform::PlaceWindow()
 {
-    RECT rect{0, 0, Scale(kClientWidth), Scale(kClientHeight)};
-    const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE));
-    const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE));
-    AdjustWindowRectExForDpi(&rect, style, TRUE, exStyle, dpi_);
-    const int left = Scale(kClientLeft) + rect.left;
-    const int top = Scale(kClientTop) + rect.top;
-    SetWindowPos(hwnd_, nullptr, left, top, rect.right - rect.left, rect.bottom - rect.top,
+    const RECT rect = WindowRect(dpi_, static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE)),
+                                 static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE)));
+    SetWindowPos(hwnd_, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

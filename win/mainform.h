@@ -74,6 +74,7 @@ private:
     void MakeFonts();
     RECT PlaceOf(const form_commands::Control& control) const;
     void Layout();
+    static RECT WindowRect(UINT dpi, DWORD style, DWORD exStyle);
     void PlaceWindow();
     int Scale(int formPixels) const;
     void Render(const FormUpdate& update);

@@ -184,9 +184,16 @@ LRESULT CALLBACK NamedControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
 
 }  // namespace
 
+// COM, like MSAA, is loaded the first time it is needed: ole32 and what it
+// pulls in are not part of a start-up.
 void EnsureCom()
 {
-    static const HRESULT started = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    static const HRESULT started = [] {
+        const HMODULE ole32 = LoadLibraryExW(L"ole32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        const auto initialize = Find<decltype(&CoInitializeEx)>(ole32, "CoInitializeEx");
+        return initialize == nullptr ? E_FAIL
+                                     : initialize(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    }();
     (void)started;
 }
 

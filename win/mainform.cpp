@@ -27,6 +27,7 @@ using form_commands::kTabOrder;
 
 constexpr wchar_t kWindowClass[] = L"KymoraMainform";
 constexpr wchar_t kPlotClass[] = L"KymoraPlot";
+constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr UINT_PTR kTimer1 = 1;
 constexpr wchar_t kHelpDocument[] = L"kymora-help.html";
 
@@ -84,6 +85,14 @@ LRESULT CALLBACK SolutionBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     return DefSubclassProc(hwnd, message, wParam, lParam);
 }
 
+// Shows or hides a control unless it already is so.  Its own visible style
+// is what counts: before the window is shown, no child of it is visible.
+void ShowControl(HWND control, bool shown)
+{
+    const bool now = (GetWindowLongPtrW(control, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (now != shown) ShowWindow(control, shown ? SW_SHOWNA : SW_HIDE);
+}
+
 }  // namespace
 
 bool Mainform::RegisterClasses(HINSTANCE instance)
@@ -110,8 +119,18 @@ bool Mainform::RegisterClasses(HINSTANCE instance)
 Mainform::Mainform(HINSTANCE instance, std::function<float()> draw) : instance_(instance), draw_(std::move(draw))
 {
     RegisterClasses(instance);
-    CreateWindowExW(0, kWindowClass, Wide(form_text::kTitle).c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, this);
+    // Made at its place, with its menus, at the system's DPI: the window is
+    // placed again only where its own DPI turns out to be another
+    // (OnCreate).
+    BuildMenus();
+    const RECT at = WindowRect(GetDpiForSystem(), kStyle, 0);
+    CreateWindowExW(0, kWindowClass, Wide(form_text::kTitle).c_str(), kStyle, at.left, at.top, at.right - at.left,
+                    at.bottom - at.top, nullptr, menu_, instance, this);
+    // A window that was made and then failed took its menu with it.
+    if (hwnd_ == nullptr && menu_ != nullptr) {
+        if (IsMenu(menu_)) DestroyMenu(menu_);
+        menu_ = nullptr;
+    }
 }
 
 Mainform::~Mainform()
@@ -184,8 +203,13 @@ bool Mainform::OnCreate(HWND hwnd)
 {
     dpi_ = GetDpiForWindow(hwnd);
     if (dpi_ == 0) dpi_ = 96;
-    BuildMenus();
     MakeFonts();
+    // The load sequence first, so that each control is made as the form
+    // shows it (its text, whether it is shown and enabled) rather than made
+    // and then changed: each change costs the window system a round of
+    // messages.
+    const FormUpdate first = draw_ ? flow_.Load(draw_) : flow_.Load();
+    const FormState& form = first.form;
     // Created in tab order: the window's Tab walks its children in the order
     // they were made.
     // Each control made at its place, with its font, before anything is
@@ -208,31 +232,41 @@ bool Mainform::OnCreate(HWND hwnd)
             plot_ = child(stop, kPlotClass, L"", WS_VISIBLE | WS_TABSTOP, 0, IDC_PLOT, nullptr);
             SetWindowLongPtrW(plot_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
             break;
-        case ControlKind::Box:
-            boxes_[i] = child(stop, WC_EDITW, L"0.0", WS_TABSTOP | ES_RIGHT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
-                              IDC_BOX0 + stop.index, boxFont_);
-            shownText_[i] = L"0.0";
+        case ControlKind::Box: {
+            const BoxShown& box = form.period[i];
+            shownText_[i] = Wide(box.text);
+            boxes_[i] = child(stop, WC_EDITW, shownText_[i].c_str(),
+                              WS_TABSTOP | ES_RIGHT | ES_AUTOHSCROLL | (box.visible ? WS_VISIBLE : 0U) |
+                                  (box.enabled ? 0U : WS_DISABLED),
+                              WS_EX_CLIENTEDGE, IDC_BOX0 + stop.index, boxFont_);
             if (stop.index >= kFirstSolutionBox) SetWindowSubclass(boxes_[i], SolutionBoxProc, 1, 0);
             NameControl(boxes_[i], Wide(form_text::PeriodName(stop.index)));
             break;
+        }
         case ControlKind::Up:
-            ups_[i] = child(stop, WC_BUTTONW, Wide(form_text::kUpCaption).c_str(), WS_TABSTOP | BS_PUSHBUTTON, 0,
+            ups_[i] = child(stop, WC_BUTTONW, Wide(form_text::kUpCaption).c_str(),
+                            WS_TABSTOP | BS_PUSHBUTTON | (form.arrowsVisible[i] ? WS_VISIBLE : 0U), 0,
                             IDC_UP0 + stop.index, arrowFont_);
             NameControl(ups_[i], Wide(form_text::UpName(stop.index)));
             break;
         case ControlKind::Down:
-            downs_[i] = child(stop, WC_BUTTONW, Wide(form_text::kDownCaption).c_str(), WS_TABSTOP | BS_PUSHBUTTON, 0,
+            downs_[i] = child(stop, WC_BUTTONW, Wide(form_text::kDownCaption).c_str(),
+                              WS_TABSTOP | BS_PUSHBUTTON | (form.arrowsVisible[i] ? WS_VISIBLE : 0U), 0,
                               IDC_DOWN0 + stop.index, arrowFont_);
             NameControl(downs_[i], Wide(form_text::DownName(stop.index)));
             break;
         }
     }
     if (plot_ == nullptr) return false;
-    PlaceWindow();
-    // The load sequence, before the window is shown; the timer starts with
-    // the window.
+    RECT now{};
+    GetWindowRect(hwnd, &now);
+    const RECT wanted = WindowRect(dpi_, static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)),
+                                   static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE)));
+    if (!EqualRect(&now, &wanted)) PlaceWindow();
+    // The timer starts with the window; the rest of the load's form (its
+    // menus) is shown before the window is.
     timerRunning_ = SetTimer(hwnd, kTimer1, static_cast<UINT>(kTimer1IntervalMs), nullptr) != 0;
-    Render((draw_ ? flow_.Load(draw_) : flow_.Load()));
+    Render(first);
     return true;
 }
 
@@ -254,7 +288,6 @@ void Mainform::BuildMenus()
             AppendMenuW(popup, MF_STRING, CommandOf(row), Wide(item.caption).c_str());
         }
     }
-    SetMenu(hwnd_, menu_);
 }
 
 void Mainform::MakeFonts()
@@ -302,16 +335,23 @@ void Mainform::Layout()
     }
 }
 
-// The window at its place on the screen, its client area of the form's size.
+// The window's place on the screen at `dpi`: its client area of the form's
+// size, with the menu bar.
+RECT Mainform::WindowRect(UINT dpi, DWORD style, DWORD exStyle)
+{
+    const auto scale = [dpi](int formPixels) { return MulDiv(formPixels, static_cast<int>(dpi), 96); };
+    RECT rect{0, 0, scale(kClientWidth), scale(kClientHeight)};
+    AdjustWindowRectExForDpi(&rect, style, TRUE, exStyle, dpi);
+    OffsetRect(&rect, scale(kClientLeft), scale(kClientTop));
+    return rect;
+}
+
+// The window at its place on the screen at its DPI.
 void Mainform::PlaceWindow()
 {
-    RECT rect{0, 0, Scale(kClientWidth), Scale(kClientHeight)};
-    const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE));
-    const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE));
-    AdjustWindowRectExForDpi(&rect, style, TRUE, exStyle, dpi_);
-    const int left = Scale(kClientLeft) + rect.left;
-    const int top = Scale(kClientTop) + rect.top;
-    SetWindowPos(hwnd_, nullptr, left, top, rect.right - rect.left, rect.bottom - rect.top,
+    const RECT rect = WindowRect(dpi_, static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE)),
+                                 static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE)));
+    SetWindowPos(hwnd_, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -397,17 +437,24 @@ void Mainform::Render(const FormUpdate& update)
             shownText_[At(i)] = std::move(text);
         }
         if ((IsWindowEnabled(control) != FALSE) != box.enabled) EnableWindow(control, box.enabled);
-        if ((IsWindowVisible(control) != FALSE) != box.visible) ShowWindow(control, box.visible ? SW_SHOWNA : SW_HIDE);
+        ShowControl(control, box.visible);
     }
     for (int i = 0; i < kMaxWaves; ++i) {
-        const int show = form.arrowsVisible[At(i)] ? SW_SHOWNA : SW_HIDE;
-        ShowWindow(ups_[At(i)], show);
-        ShowWindow(downs_[At(i)], show);
+        ShowControl(ups_[At(i)], form.arrowsVisible[At(i)]);
+        ShowControl(downs_[At(i)], form.arrowsVisible[At(i)]);
     }
+    // Only the items whose state changed: the menu is rebuilt by the window
+    // system on each change.
     for (std::size_t row = 0; row < form.items.size() && row < kItemCount; ++row) {
         if (kItems[row].IsSeparator()) continue;
-        EnableMenuItem(menu_, CommandOf(row), static_cast<UINT>(MF_BYCOMMAND | (form.items[row].enabled ? MF_ENABLED : MF_GRAYED)));
-        CheckMenuItem(menu_, CommandOf(row), static_cast<UINT>(MF_BYCOMMAND | (form.items[row].checked ? MF_CHECKED : MF_UNCHECKED)));
+        const ItemShown& item = form.items[row];
+        if (item.enabled != shownItems_[row].enabled) {
+            EnableMenuItem(menu_, CommandOf(row), static_cast<UINT>(MF_BYCOMMAND | (item.enabled ? MF_ENABLED : MF_GRAYED)));
+        }
+        if (item.checked != shownItems_[row].checked) {
+            CheckMenuItem(menu_, CommandOf(row), static_cast<UINT>(MF_BYCOMMAND | (item.checked ? MF_CHECKED : MF_UNCHECKED)));
+        }
+        shownItems_[row] = item;
     }
     // A control that the form hid cannot keep the focus: it goes to the plot
     // (hiding it may have handed the focus to the window itself).

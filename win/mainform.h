@@ -74,6 +74,7 @@ private:
     void MakeFonts();
     RECT PlaceOf(const form_commands::Control& control) const;
     void Layout();
+    static RECT WindowRect(UINT dpi, DWORD style, DWORD exStyle);
     void PlaceWindow();
     int Scale(int formPixels) const;
     void Render(const FormUpdate& update);
@@ -95,6 +96,9 @@ private:
     std::function<float()> draw_;
     PlotPicture picture_{PixelOrder::Argb32};
     std::array<std::wstring, 12> shownText_{};
+    // The menu items' states as last set; a new menu's items are enabled
+    // and unchecked.
+    std::array<ItemShown, form_commands::kItemCount> shownItems_{};
     unsigned announcements_ = 0;
     std::wstring lastSpoken_;
     unsigned spoken_ = 0;

@@ -1,7 +1,13 @@
 // The baseline: an empty Win32 window of the game's size with the same
 // menus, built from the same command table, ending after its first paint.
 //   win_empty_window <file for the peak memory>
+// Built as win_empty_window_controls (KYMORA_EMPTY_WITH_COMMON_CONTROLS), it
+// also loads the common controls 6 as the game does, and shows what that
+// load alone costs: the benchmark prints it for reference.
 #include <windows.h>
+#ifdef KYMORA_EMPTY_WITH_COMMON_CONTROLS
+#include <commctrl.h>
+#endif
 
 #include <string>
 
@@ -31,6 +37,11 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR command, int show)
 {
     using namespace kymora::form_commands;
+#ifdef KYMORA_EMPTY_WITH_COMMON_CONTROLS
+    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+#endif
     WNDCLASSEXW cls{};
     cls.cbSize = sizeof(cls);
     cls.lpfnWndProc = Proc;

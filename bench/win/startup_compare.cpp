@@ -2,13 +2,19 @@
 // the empty window, measured in one run and printed as ratios.
 //
 //   win_startup_compare [--runs N] <win_kymora_probe.exe> <win_empty_window.exe>
+//                       [<win_empty_window_controls.exe>]
 //
-// The two run in turns, N times each after one warm-up of each; the medians
-// are compared.  Exits 1 when a ratio is over its target.
+// The targets are against the empty window.  A third program, the empty
+// window with the common controls loaded, is measured in the same turns and
+// its ratios printed for reference: they show how much of the difference is
+// the common controls' own load.
+//
+// The time is from just before CreateProcess to the moment the probe saw its
+// first frame painted (bench/win/first_frame.h).  The two run in turns, N
+// times each after one warm-up of each; the medians are compared.  Exits 1 when a ratio is over its target.
 #include <windows.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -34,22 +40,27 @@ bool Run(const std::wstring& program, Launch& launch)
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
-    const auto started = std::chrono::steady_clock::now();
+    LARGE_INTEGER started{};
+    QueryPerformanceCounter(&started);
     if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         &process)) {
         return false;
     }
     const bool ended = WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0;
-    launch.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     if (!ended) return false;
+    long long frame = 0;
     unsigned long long workingSet = 0, privateBytes = 0;
     FILE* in = _wfopen(out.c_str(), L"r");
     if (in == nullptr) return false;
-    const bool read = std::fscanf(in, "%llu %llu", &workingSet, &privateBytes) == 2;
+    const bool read = std::fscanf(in, "%lld %llu %llu", &frame, &workingSet, &privateBytes) == 3;
     std::fclose(in);
-    if (!read) return false;
+    if (!read || frame < started.QuadPart) return false;
+    // The counter is the system's, the same in every process.
+    LARGE_INTEGER frequency{};
+    QueryPerformanceFrequency(&frequency);
+    launch.milliseconds = static_cast<double>(frame - started.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
     DeleteFileW(out.c_str());
     launch.peakWorkingSetMb = static_cast<double>(workingSet) / 1048576.0;
     launch.peakPrivateMb = static_cast<double>(privateBytes) / 1048576.0;
@@ -72,14 +83,17 @@ int wmain(int argc, wchar_t** argv)
         runs = std::max(1, _wtoi(argv[2]));
         first = 3;
     }
-    if (argc - first != 2) {
-        std::fprintf(stderr, "usage: win_startup_compare [--runs N] <game probe> <empty window>\n");
+    const int count = argc - first;
+    if (count != 2 && count != 3) {
+        std::fprintf(stderr,
+                     "usage: win_startup_compare [--runs N] <game probe> <empty window> [<empty window with controls>]\n");
         return 2;
     }
-    const std::wstring programs[2] = {argv[first], argv[first + 1]};
-    std::vector<double> ms[2], ws[2], priv[2];
+    std::wstring programs[3];
+    for (int p = 0; p < count; ++p) programs[p] = argv[first + p];
+    std::vector<double> ms[3], ws[3], priv[3];
     for (int i = -1; i < runs; ++i) {
-        for (int p = 0; p < 2; ++p) {
+        for (int p = 0; p < count; ++p) {
             Launch launch;
             if (!Run(programs[p], launch)) {
                 std::fprintf(stderr, "a start of program %d failed\n", p);
@@ -91,9 +105,9 @@ int wmain(int argc, wchar_t** argv)
             priv[p].push_back(launch.peakPrivateMb);
         }
     }
-    const char* names[2] = {"game", "empty window"};
+    const char* names[3] = {"game", "empty window", "+ controls"};
     std::printf("%-14s %14s %18s %18s\n", "", "first frame ms", "peak working MB", "peak private MB");
-    for (int p = 0; p < 2; ++p) {
+    for (int p = 0; p < count; ++p) {
         std::printf("%-14s %14.1f %18.2f %18.2f\n", names[p], Median(ms[p]), Median(ws[p]), Median(priv[p]));
     }
     const double ratios[3] = {Median(ms[0]) / Median(ms[1]), Median(ws[0]) / Median(ws[1]),
@@ -104,6 +118,14 @@ int wmain(int argc, wchar_t** argv)
         const bool ok = ratios[r] <= kTarget;
         met = met && ok;
         std::printf("ratio %-28s %.3f (target <= %.2f) %s\n", what[r], ratios[r], kTarget, ok ? "met" : "MISSED");
+    }
+    if (count == 3) {
+        const double reference[3] = {Median(ms[0]) / Median(ms[2]), Median(ws[0]) / Median(ws[2]),
+                                     Median(priv[0]) / Median(priv[2])};
+        for (int r = 0; r < 3; ++r) {
+            std::printf("for reference, against the empty window with the common controls: %-28s %.3f\n", what[r],
+                        reference[r]);
+        }
     }
     return met ? 0 : 1;
 }

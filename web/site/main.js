@@ -294,17 +294,10 @@ function buildForm(M, game) {
   render(start);
   // The focus starts on the plot, as in the desktop window, so that the
   // first Tab reaches the first box; unless the player has already put it
-  // somewhere while the game was starting.  It moves once the page has
-  // loaded: a screen reader told of a focus while the page still loads
-  // (Orca 48 in Chromium) says it is loading and never that it has
-  // finished.
-  const focusPlot = () => {
-    if (document.activeElement === null || document.activeElement === document.body) {
-      plotCanvas.focus({ preventScroll: true });
-    }
-  };
-  if (document.readyState === "complete") focusPlot();
-  else window.addEventListener("load", focusPlot, { once: true });
+  // somewhere while the game was starting.
+  if (document.activeElement === null || document.activeElement === document.body) {
+    plotCanvas.focus({ preventScroll: true });
+  }
   // The plot draws the game's trace from now on, the first one at once.
   plot = new Plot(plotCanvas, contract.layout.plotWidth, (width, height, ratio) => game.paint(width, height, ratio), () => {
     if (!firstDrawn) {

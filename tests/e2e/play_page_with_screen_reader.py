@@ -252,7 +252,12 @@ def play(session):
     url = session.serve(site)
     session.start_browser(which, url)
     session.focus_browser()
-    session.hear(0, "Finished loading Kymora", "Orca to present the loaded page")
+    # The page is presented when Orca says it has loaded (Orca 43), or when
+    # it presents the plot, where the page puts the focus (Orca 48 in
+    # Chromium presents the focus, then says "Loading" of a page that has
+    # already finished).
+    session.wait(lambda: session.spoken_since(0, "Finished loading Kymora") or session.spoken_since(0, TAB_WALK[1]),
+                 "Orca to present the loaded page")
     session.quiet()
 
     player = Player(session)

@@ -23,6 +23,7 @@
 #include "win/accessibility.h"
 #include "flow/form_commands.h"
 #include "win/text.h"
+#include "tests/win/accessible_name.h"
 #include "tests/win/win_test_support.h"
 
 namespace kymora::win {
@@ -435,21 +436,7 @@ TEST(MainformTest, HelpWithoutItsDocumentLeavesTheGameAsItWas)
 TEST(MainformTest, ControlsAreNamedThroughMsaa)
 {
     auto form = ShownForm();
-    const auto nameOf = [](HWND hwnd) {
-        IAccessible* object = nullptr;
-        std::wstring name;
-        if (SUCCEEDED(AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT), win::kIidAccessible,
-                                                 reinterpret_cast<void**>(&object)))) {
-            VARIANT self{};
-            self.vt = VT_I4;
-            self.lVal = CHILDID_SELF;
-            BSTR text = nullptr;
-            if (SUCCEEDED(object->get_accName(self, &text)) && text != nullptr) name = text;
-            SysFreeString(text);
-            object->Release();
-        }
-        return name;
-    };
+    const auto nameOf = [](HWND hwnd) { return win::AccessibleName(hwnd); };
     EXPECT_EQ(nameOf(form->Box(0)), L"Wave 1 period");
     EXPECT_EQ(nameOf(form->Box(7)), L"Wave 2 hidden period");
     EXPECT_EQ(nameOf(form->UpButton(2)), L"Raise wave 3 period");

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/win/accessible_name.h"
 #include "win/accessibility.h"
 #include "win/resource.h"
 
@@ -70,22 +71,7 @@ HWND WindowOf(DWORD pid)
     return search.found;
 }
 
-std::wstring NameOf(HWND hwnd)
-{
-    IAccessible* object = nullptr;
-    std::wstring name;
-    if (SUCCEEDED(AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT), kymora::win::kIidAccessible,
-                                             reinterpret_cast<void**>(&object)))) {
-        VARIANT self{};
-        self.vt = VT_I4;
-        self.lVal = CHILDID_SELF;
-        BSTR text = nullptr;
-        if (SUCCEEDED(object->get_accName(self, &text)) && text != nullptr) name = text;
-        SysFreeString(text);
-        object->Release();
-    }
-    return name;
-}
+std::wstring NameOf(HWND hwnd) { return kymora::win::AccessibleName(hwnd); }
 
 }  // namespace
 

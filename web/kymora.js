@@ -53,8 +53,6 @@ class Core {
   viewMemory() {
     const { buffer } = this.x.memory;
     this.bytes = new Uint8Array(buffer);
-    this.floats = new Float32Array(buffer);
-    this.ints = new Int32Array(buffer);
     this.view = new DataView(buffer);
   }
 
@@ -70,16 +68,6 @@ class Core {
 
   text(at) {
     return decoder.decode(this.bytes.subarray(at, at + this.x.kymora_result_size()));
-  }
-
-  floatArray(at) {
-    const first = at >> 2;
-    return this.floats.slice(first, first + this.x.kymora_result_size());
-  }
-
-  intArray(at) {
-    const first = at >> 2;
-    return this.ints.slice(first, first + this.x.kymora_result_size());
   }
 }
 

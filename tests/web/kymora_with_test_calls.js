@@ -21,6 +21,11 @@ function withTestCalls(M) {
   const whole = (i, count) => Number.isInteger(i) && i >= 0 && i < count;
   const rowOf = (name) => contract.items.findIndex((item) => item.name === name);
   const proto = WebGame.prototype;
+  // The floats an answer of the core's points at, copied out.
+  const floats = (at) => {
+    const first = at >> 2;
+    return new Float32Array(x.memory.buffer).slice(first, first + x.kymora_result_size());
+  };
 
   // Every event counts the redraws, descriptions and announcements it asks for.
   const took = proto.took;
@@ -79,8 +84,8 @@ function withTestCalls(M) {
     plotHeight: function () { return x.kymora_test_plot_size(this.game, 1); },
     paints: function () { return x.kymora_game_paints(this.game); },
     paintPlot: function (width, height, ratio) { return this.paint(width, height, ratio); },
-    tracePoints: function () { return core.floatArray(x.kymora_test_trace(this.game)); },
-    paintedPoints: function () { return core.floatArray(x.kymora_test_painted(this.game)); },
+    tracePoints: function () { return floats(x.kymora_test_trace(this.game)); },
+    paintedPoints: function () { return floats(x.kymora_test_painted(this.game)); },
     state: function () {
       const waves = (setting) =>
         Array.from({ length: contract.waves }, (_, i) => x.kymora_test_wave(this.game, setting, i));

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "display/trace.h"
 #include "display/trace_description.h"
 #include "flow/form_commands.h"
 #include "flow/form_texts.h"
@@ -21,9 +22,26 @@ std::string Said(float v)
     return text;
 }
 
+// The next control after `from` in the tab order that `form` lets take the
+// focus; the plot always can.
+form_commands::Control NextFocus(const FormState& form, form_commands::Control from)
+{
+    constexpr std::size_t count = std::size(form_commands::kTabOrder);
+    std::size_t at = 0;
+    while (at < count && !(form_commands::kTabOrder[at] == from)) ++at;
+    for (std::size_t k = 1; k <= count; ++k) {
+        const form_commands::Control& next = form_commands::kTabOrder[(at + k) % count];
+        if (form.TakesFocus(next)) return next;
+    }
+    return {form_commands::ControlKind::Plot};
+}
+
 }  // namespace
 
-GameFlow::GameFlow(PlotSize inside) : plot_(inside) { form_.items.resize(form_commands::kItemCount); }
+GameFlow::GameFlow(PlotSize inside, PixelOrder order) : plot_(inside), picture_(order)
+{
+    shown_.items.resize(form_commands::kItemCount);
+}
 
 // --- Events ---------------------------------------------------------------------
 
@@ -31,30 +49,43 @@ template <typename Handler>
 FormUpdate GameFlow::Run(Handler handler)
 {
     redraw_ = false;
+    announce_.clear();
     open_ = Opens::Nothing;
     // A closed form takes no more events.
-    if (!form_.closed) handler();
-    return {form_, std::exchange(redraw_, false), std::exchange(open_, Opens::Nothing)};
+    if (closed_) return {shown_, {}, false, {}, Opens::Nothing, std::nullopt};
+    handler();
+    FormUpdate update{View(), {}, redraw_, std::move(announce_), open_, std::nullopt};
+    update.changed = Changes(shown_, update.form);
+    // A control that the event hid or disabled hands the focus on, as the
+    // Tab key would.
+    if (focus_ && !update.form.TakesFocus(*focus_)) {
+        focus_ = NextFocus(update.form, *focus_);
+        update.focus = focus_;
+    }
+    shown_ = update.form;
+    announce_.clear();
+    return update;
 }
 
 FormUpdate GameFlow::Load() { return Load(nullptr); }
 
-// A load starts from the form as it is before its first load, so that a
-// page loaded anew starts afresh; only the count of announcements goes on.
+// A load starts from the game as it is before its first load, so that a
+// page loaded anew starts afresh.
 FormUpdate GameFlow::Load(std::function<float()> draw)
 {
     draw_ = std::move(draw);
-    const unsigned announcements = form_.announcements;
-    form_ = FormState{};
-    form_.items.resize(form_commands::kItemCount);
-    form_.announcements = announcements;
-    return Run([this] { Form_Load(); });
+    closed_ = false;
+    FormUpdate update = Run([this] { Form_Load(); });
+    update.changed = FormChanges::All();
+    focus_ = form_commands::Control{form_commands::ControlKind::Plot};
+    update.focus = focus_;
+    return update;
 }
 
 FormUpdate GameFlow::Menu(std::size_t row)
 {
     return Run([this, row] {
-        if (row >= form_commands::kItemCount || !form_.items[row].enabled) return;
+        if (row >= form_commands::kItemCount || !shown_.items[row].enabled) return;
         if (const auto handler = form_commands::kItems[row].handler) (this->*handler)();
     });
 }
@@ -71,26 +102,28 @@ FormUpdate GameFlow::Down(int wave)
     return Run([this, wave] { Down_Click(wave); });
 }
 
-// The hidden periods' boxes are written only by the game, and a box raises
-// no change when it is given the text it already holds.
 FormUpdate GameFlow::Typed(int box, std::string text)
 {
-    return Run([this, box, &text] {
-        if (box < 0 || box >= kFirstSolutionBox) return;
-        SetBoxText(box, std::move(text));
-    });
+    // The front-end already shows what the player put in the box.
+    if (!closed_ && box >= 0 && box < kFirstSolutionBox) shown_.period[At(box)].text = text;
+    return Run([this, box, &text] { period_Change(box, std::move(text)); });
 }
 
 FormUpdate GameFlow::Timer()
 {
     return Run([this] {
-        if (form_.timerEnabled) Timer1_Timer();
+        if (timerEnabled_) Timer1_Timer();
     });
+}
+
+FormUpdate GameFlow::PlotPressed()
+{
+    return Run([this] { Picture1_Click(); });
 }
 
 FormUpdate GameFlow::Repaint()
 {
-    return Run([this] { DrawGraph(); });
+    return Run([this] { redraw_ = true; });
 }
 
 FormUpdate GameFlow::Resize(PlotSize inside)
@@ -101,45 +134,77 @@ FormUpdate GameFlow::Resize(PlotSize inside)
     });
 }
 
+void GameFlow::Focused(form_commands::Control control) { focus_ = control; }
+
+std::span<const std::uint32_t> GameFlow::Picture(int width, int height, double ratio, int plotWidth, int plotHeight)
+{
+    // The plot's inside is the size the trace is computed for; a plot laid
+    // out at that size gets the trace computed only as far as it shows.
+    const PlotSize inside{static_cast<float>(plotWidth - 2 * kPlotBorder), static_cast<float>(plotHeight - 2 * kPlotBorder)};
+    if (inside == plot_) return picture_.Paint(width, height, ratio, plotWidth, plotHeight, state_);
+    return picture_.Paint(width, height, ratio, plotWidth, plotHeight, ComputeTrace(state_, plot_.width, plot_.height));
+}
+
+// --- The form, from the game ----------------------------------------------------
+
+FormState GameFlow::View() const
+{
+    FormState form;
+    for (int i = 0; i < kPeriodBoxes; ++i) {
+        BoxShown& box = form.period[At(i)];
+        box.text = text_[At(i)];
+        if (i < kFirstSolutionBox) {
+            box.visible = i < state_.waveCount;
+            box.value = state_.periodSetting[At(i)];
+        } else {
+            // The hidden periods' boxes only show; they never take input.
+            box.visible = solutionShown_ && i - kFirstSolutionBox < state_.waveCount;
+            box.enabled = false;
+        }
+    }
+    for (int i = 0; i < kMaxWaves; ++i) form.arrowsVisible[At(i)] = i < state_.waveCount;
+    form.items.resize(form_commands::kItemCount);
+    for (std::size_t row = 0; row < form_commands::kItemCount; ++row) {
+        const form_commands::ItemRow& item = form_commands::kItems[row];
+        if (item.on == nullptr) continue;
+        if (item.state == form_commands::ItemState::Enabled) form.items[row].enabled = item.on(state_);
+        if (item.state == form_commands::ItemState::Checked) form.items[row].checked = item.on(state_);
+    }
+    form.plotDescription = description_;
+    form.timerEnabled = timerEnabled_;
+    form.closed = closed_;
+    return form;
+}
+
 // --- Handlers -------------------------------------------------------------------
 
 void GameFlow::Form_Load()
 {
     state_ = PuzzleState{};
+    text_ = {};
+    solutionShown_ = false;
+    timerEnabled_ = true;
     state_.waveCount = 3;
-    SetPeriodLabels();
     state_.SeedGenerator();
     state_.highFidelity = false;
-    Item(form_commands::Row("HighFidelityMenu")).checked = false;
     NewGameMenu_Click();
-    for (int i = kFirstSolutionBox; i < kPeriodBoxes; ++i) {
-        form_.period[At(i)].visible = false;
-        form_.period[At(i)].enabled = false;
-    }
 }
 
 void GameFlow::Timer1_Timer()
 {
-    form_.timerEnabled = false;
-    DrawGraph();
+    timerEnabled_ = false;
+    redraw_ = true;
 }
 
+// New Game, said with the game: how many waves, which periods, the trace.
 void GameFlow::NewGameMenu_Click()
 {
-    NewGameCommand();
-    Announce(GameInWords() + " " + form_.plotDescription);
-}
-
-// New Game without its announcement, for the commands that end with it and
-// say more.
-void GameFlow::NewGameCommand()
-{
     NewGame();
-    for (int i = 0; i < state_.waveCount; ++i) WriteSetting(i);
-    for (int i = kFirstSolutionBox; i < kPeriodBoxes; ++i) form_.period[At(i)].visible = false;
-    DrawGraph();
+    announce_ = GameInWords() + " " + description_;
 }
 
+// A new puzzle: the boxes in play show the settings, " 0", and the hidden
+// periods are hidden again.
 void GameFlow::NewGame()
 {
     if (draw_) {
@@ -147,6 +212,9 @@ void GameFlow::NewGame()
     } else {
         state_.NewGame();
     }
+    for (int i = 0; i < state_.waveCount; ++i) text_[At(i)] = FormatNumber(state_.periodSetting[At(i)]);
+    solutionShown_ = false;
+    DrawGraph();
 }
 
 void GameFlow::ShowSolutionMenu_Click()
@@ -155,44 +223,36 @@ void GameFlow::ShowSolutionMenu_Click()
     // they are said, in the order the boxes show them.
     std::string periods;
     for (int i = 0; i < state_.waveCount; ++i) {
-        SetBoxText(kFirstSolutionBox + i, FormatNumber(state_.solution[At(i)]));
-        form_.period[At(kFirstSolutionBox + i)].visible = true;
+        text_[At(kFirstSolutionBox + i)] = FormatNumber(state_.solution[At(i)]);
         periods += (i == 0 ? "" : ", ") + Said(state_.solution[At(i)]);
     }
+    solutionShown_ = true;
     DrawGraph();
-    Announce(form_text::HiddenPeriodsSaid(periods, state_.waveCount));
+    announce_ = form_text::HiddenPeriodsSaid(periods, state_.waveCount);
 }
 
-void GameFlow::ExitMenu_Click() { form_.closed = true; }
+void GameFlow::ExitMenu_Click() { closed_ = true; }
 
 void GameFlow::AddWaveMenu_Click()
 {
     state_.AddWave();
-    if (state_.waveCount == kMaxWaves) Item(form_commands::Row("AddWaveMenu")).enabled = false;
-    Item(form_commands::Row("RemoveWaveMenu")).enabled = true;
-    SetPeriodLabels();
-    NewGameCommand();
-    Announce(std::string(form_text::kWaveAddedSaid) + " " + GameInWords() + " " + form_.plotDescription);
+    NewGame();
+    announce_ = std::string(form_text::kWaveAddedSaid) + " " + GameInWords() + " " + description_;
 }
 
 void GameFlow::RemoveWaveMenu_Click()
 {
     state_.RemoveWave();
-    if (state_.waveCount == 1) Item(form_commands::Row("RemoveWaveMenu")).enabled = false;
-    Item(form_commands::Row("AddWaveMenu")).enabled = true;
-    SetPeriodLabels();
-    NewGameCommand();
-    Announce(std::string(form_text::kWaveRemovedSaid) + " " + GameInWords() + " " + form_.plotDescription);
+    NewGame();
+    announce_ = std::string(form_text::kWaveRemovedSaid) + " " + GameInWords() + " " + description_;
 }
 
 void GameFlow::HighFidelityMenu_Click()
 {
-    // The check mark always says what the game does.
     const bool tenths = state_.ToggleFidelity();
-    Item(form_commands::Row("HighFidelityMenu")).checked = tenths;
-    NewGameCommand();
-    Announce(std::string(tenths ? form_text::kTenthsOnSaid : form_text::kTenthsOffSaid) + " " + GameInWords() + " " +
-             form_.plotDescription);
+    NewGame();
+    announce_ = std::string(tenths ? form_text::kTenthsOnSaid : form_text::kTenthsOffSaid) + " " + GameInWords() + " " +
+                description_;
 }
 
 // The help viewer and the About box are the front-end's; the game only
@@ -203,76 +263,45 @@ void GameFlow::AboutMenu_Click() { open_ = Opens::About; }
 void GameFlow::Up_Click(int index) { ArrowPressed(index, &PuzzleState::StepUp); }
 void GameFlow::Down_Click(int index) { ArrowPressed(index, &PuzzleState::StepDown); }
 
-// An arrow press is heard as the wave's new period, then the trace: the
-// player keeps the focus on the arrow and need not go back to the box.
+// The box shows the stepped setting in seven digits, and the setting is
+// what they say.  An arrow press is heard as the wave's new period, then the
+// trace: the player keeps the focus on the arrow and need not go back to
+// the box.
 void GameFlow::ArrowPressed(int index, float (PuzzleState::*step)(int))
 {
     if (index < 0 || index >= kMaxWaves) return;
-    (state_.*step)(index);
-    WriteSetting(index);
+    const float stepped = (state_.*step)(index);
+    text_[At(index)] = FormatNumber(stepped);
+    state_.ApplyTypedSetting(index, AsShown(stepped));
     DrawGraph();
-    Announce(form_text::PeriodSaid(index, Said(state_.periodSetting[At(index)])) + " " + form_.plotDescription);
+    announce_ = form_text::PeriodSaid(index, Said(state_.periodSetting[At(index)])) + " " + description_;
 }
 
-// A typed change is heard as the trace alone: the screen reader already
-// speaks what is typed.
-void GameFlow::period_Change(int index)
+// A box the player changed reads its text as a number.  A text equal to the
+// box's own changes nothing; a setting it leaves as it was draws nothing.  A
+// typed change is heard as the trace alone: the screen reader already speaks
+// what is typed.
+void GameFlow::period_Change(int index, std::string text)
 {
     if (index < 0 || index >= kFirstSolutionBox) return;  // hidden periods are written only by the game
-    const auto v = static_cast<float>(ParseNumber(form_.period[At(index)].text));
+    std::string& held = text_[At(index)];
+    if (held == text) return;
+    held = std::move(text);
+    const auto v = static_cast<float>(ParseNumber(held));
     if (!state_.ApplyTypedSetting(index, v)) return;
     DrawGraph();
-    if (!writing_) Announce(form_.plotDescription);
+    announce_ = description_;
 }
+
+// Pressed, the plot says the trace again.
+void GameFlow::Picture1_Click() { announce_ = description_; }
 
 void GameFlow::DrawGraph()
 {
     // The trace in words is the plot's description.  It is not announced
     // here: the command that changed it says it, once, with what else it did.
-    form_.plotDescription = DescribeTrace(state_, plot_.width, plot_.height);
+    description_ = DescribeTrace(state_, plot_.width, plot_.height);
     redraw_ = true;
-}
-
-void GameFlow::SetPeriodLabels()
-{
-    for (int i = 0; i < kMaxWaves; ++i) {
-        form_.period[At(i)].visible = i < state_.waveCount;
-        form_.arrowsVisible[At(i)] = i < state_.waveCount;
-    }
-}
-
-// Writing the box runs its change handler at once; it reads back the value
-// just stored and normally does nothing.  A box raises no change when it is
-// given the text it already shows, so the handler is called directly then:
-// a stepped setting that seven digits cannot hold (1234566.75 written as
-// " 1234567") must still become what the box says.
-void GameFlow::WriteSetting(int index)
-{
-    const bool outer = std::exchange(writing_, true);
-    std::string text = FormatNumber(state_.periodSetting[At(index)]);
-    if (form_.period[At(index)].text == text) {
-        period_Change(index);
-    } else {
-        SetBoxText(index, std::move(text));
-    }
-    writing_ = outer;
-}
-
-// A box's text changes, and its change handler runs before the write returns.
-void GameFlow::SetBoxText(int index, std::string text)
-{
-    std::string& held = form_.period[At(index)].text;
-    if (held == text) return;
-    held = std::move(text);
-    period_Change(index);
-}
-
-ItemShown& GameFlow::Item(std::size_t row) { return form_.items[row]; }
-
-void GameFlow::Announce(std::string text)
-{
-    form_.announcement = std::move(text);
-    ++form_.announcements;
 }
 
 std::string GameFlow::GameInWords() const

@@ -1,36 +1,48 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "display/plot_picture.h"
 #include "display/plot_size.h"
 #include "flow/form_state.h"
 #include "model/puzzle_state.h"
 
 namespace kymora {
 
-// The game's command flow, the same for every front-end.  It owns the
-// puzzle and the form: a front-end hands it one event at a time, gets back
-// what the form now shows (FormUpdate), and shows it.  The flow never asks
-// a front-end what it shows.
+namespace form_commands {
+struct CommandTable;
+}
+
+// The game's command flow, the same for every front-end.  It owns the game:
+// the puzzle and the texts its boxes hold.  A front-end hands it one event
+// at a time and gets back one FormUpdate: the form as the game's state now
+// derives it (View), what changed since the last update, and what to do
+// besides (words to say, a window to open, where the focus goes).  The plot's
+// picture comes from here too.  The flow never asks a front-end anything.
 //
-// Inside, the flow runs the load sequence and one handler per control
-// event, named by control and event, as a windowing toolkit would call
-// them.  A write of the game into a setting box raises that box's change
-// handler at once, inside the write, as a toolkit's box does.
+// Each event runs one handler.  No handler runs inside another's write: a
+// text the game writes into a box is the text, and the setting is what that
+// text reads back as, in the same step.
 class GameFlow {
 public:
-    // A flow for a plot whose inside is `inside` pixels.
-    explicit GameFlow(PlotSize inside = {});
+    // A flow for a plot whose inside is `inside` pixels, whose picture is
+    // given in `order`.
+    explicit GameFlow(PlotSize inside = {}, PixelOrder order = PixelOrder::Argb32);
     GameFlow(const GameFlow&) = delete;
     GameFlow& operator=(const GameFlow&) = delete;
 
     // --- Events from a front-end -----------------------------------------------
     // The load sequence, with the generator seeded from the clock; the second
     // form draws new games from `draw` instead, which must yield values in
-    // [0, 1), for a front-end under test.
+    // [0, 1).  A load starts the form afresh: its update changes everything
+    // and puts the focus on the plot.
     FormUpdate Load();
     FormUpdate Load(std::function<float()> draw);
     // The player chose row `row` of the command table; a row that is no
@@ -38,22 +50,47 @@ public:
     FormUpdate Menu(std::size_t row);
     // The same by the item's control name ("NewGameMenu").
     FormUpdate Menu(std::string_view name);
-    // An arrow of wave `wave` (0 to 5) was pressed; other waves do nothing.
+    // An arrow of wave `wave` (0 to 5) was pressed, once; other waves do
+    // nothing.
     FormUpdate Up(int wave);
     FormUpdate Down(int wave);
-    // Setting box `box` now holds `text`, as the player typed it.  Only the
-    // player's own changes are reported: the game's writes happen in here.
+    // Setting box `box` now holds `text`, which the player put there by any
+    // means but the game's own write.
     FormUpdate Typed(int box, std::string text);
     FormUpdate Timer();
+    // The player pressed the plot: it says the trace again.
+    FormUpdate PlotPressed();
     // The window was repainted, or the plot's inside took a new size.
     FormUpdate Repaint();
     FormUpdate Resize(PlotSize inside);
+    // The focus came to `control`; nothing changes on the form, but a later
+    // update that hides or disables it says where the focus goes instead.
+    void Focused(form_commands::Control control);
 
-    const FormState& Form() const { return form_; }
+    // The plot's picture of the game as it is: `width` x `height` device
+    // pixels at `ratio` device pixels to the form pixel, for a plot of
+    // `plotWidth` x `plotHeight` form pixels, border included (see
+    // PlotPicture::Paint).  Empty when a size is not a real one.  The pixels
+    // stay until the next call.
+    std::span<const std::uint32_t> Picture(int width, int height, double ratio, int plotWidth = kPlotWidth,
+                                           int plotHeight = kPlotHeight);
+
+    // The form as the last update left it.
+    const FormState& Form() const { return shown_; }
+    // The game itself, for tests.
     const PuzzleState& State() const { return state_; }
     PlotSize Plot() const { return plot_; }
 
-    // --- The handlers, which the command table and the events run ------------
+private:
+    friend struct form_commands::CommandTable;
+
+    // Runs one event's handler, then derives the form and what changed.
+    template <typename Handler>
+    FormUpdate Run(Handler handler);
+    // The form, from the game's state alone.
+    FormState View() const;
+
+    // --- The handlers, by control and event; the command table names them ---
     void Form_Load();
     void Timer1_Timer();
     void NewGameMenu_Click();
@@ -66,38 +103,34 @@ public:
     void AboutMenu_Click();
     void Up_Click(int index);
     void Down_Click(int index);
-    // The change handler of setting box `index`, raised by typing and by
-    // every write of the game into the box.
-    void period_Change(int index);
+    void period_Change(int index, std::string text);
+    void Picture1_Click();
 
-    // Draws the trace of the current state afresh and puts it into words.
+    // The trace changed: describe it afresh and have it drawn.
     void DrawGraph();
-    // Shows one setting box and one pair of arrows per wave in play.
-    void SetPeriodLabels();
-
-private:
-    // Runs one event's handlers and says what the front-end is to show.
-    template <typename Handler>
-    FormUpdate Run(Handler handler);
     void NewGame();
-    void NewGameCommand();
     void ArrowPressed(int index, float (PuzzleState::*step)(int));
-    void WriteSetting(int index);
-    void SetBoxText(int index, std::string text);
-    ItemShown& Item(std::size_t row);
-    void Announce(std::string text);
     std::string GameInWords() const;
 
+    // The game's state: the puzzle, each box's text, and the form's own.
     PuzzleState state_;
-    FormState form_;
+    std::array<std::string, kPeriodBoxes> text_{};
+    bool solutionShown_ = false;
+    bool timerEnabled_ = true;
+    bool closed_ = false;
+    std::string description_;
     PlotSize plot_;
     std::function<float()> draw_;
+
+    // What the last update showed, and where the focus is.
+    FormState shown_;
+    std::optional<form_commands::Control> focus_;
+    PlotPicture picture_;
+
     // What the event in hand asks of the front-end, besides the form.
     bool redraw_ = false;
+    std::string announce_;
     Opens open_ = Opens::Nothing;
-    // Set while the game writes a setting box, whose change is then part of
-    // the command that writes it and is not announced on its own.
-    bool writing_ = false;
 };
 
 }  // namespace kymora

@@ -268,4 +268,6 @@ double ParseNumber(std::string_view text)
     return negative ? -value : value;
 }
 
+float AsShown(float v) { return static_cast<float>(ParseNumber(FormatNumber(v))); }
+
 }  // namespace kymora

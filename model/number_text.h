@@ -31,4 +31,10 @@ std::string FormatNumber(float v);
 //    ("&HFFFFFFFF" reads -1); a wider one is out of range and reads 0.
 double ParseNumber(std::string_view text);
 
+// What a box that the game writes `v` into reads back as, rounded to single
+// precision: `v` as its seven digits show it.  A stepped setting becomes
+// this, so that the setting is always what its box says (1234566.25 is
+// written " 1234566" and becomes 1234566).
+float AsShown(float v);
+
 }  // namespace kymora

@@ -3,13 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
+#include <optional>
+#include <set>
 #include <cstddef>
+#include <algorithm>
+#include <bitset>
 #include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "display/plot_picture.h"
+#include "display/trace.h"
 #include "flow/form_commands.h"
 #include "model/number_text.h"
 
@@ -18,34 +26,68 @@ namespace {
 
 std::size_t At(int i) { return static_cast<std::size_t>(i); }
 
-// A front-end without a toolkit: it hands the flow each event and keeps
-// what the form then shows, counting the descriptions, announcements and
-// redraws the flow asks for.
+// A front-end without a toolkit: it hands the flow each event and shows on
+// its own screen only what each update says changed, so that a change the
+// update leaves out shows as a screen that differs from the form.  It
+// counts the descriptions, announcements and redraws the flow asks for.
 class FakeForm {
 public:
     GameFlow flow;
 
-    FormState shown;
+    FormState shown;  // the fake screen
     std::vector<std::string> described;
     std::vector<std::string> announced;
     int repaints = 0;
     Opens opened = Opens::Nothing;
+    std::optional<form_commands::Control> focused;
+
+    FakeForm() { shown.items.resize(form_commands::kItemCount); }
 
     void Show(const FormUpdate& update)
     {
-        if (update.form.plotDescription != shown.plotDescription) described.push_back(update.form.plotDescription);
-        if (update.form.announcements != shown.announcements) announced.push_back(update.form.announcement);
+        const FormState& form = update.form;
+        const FormChanges& changed = update.changed;
+        for (std::size_t i = 0; i < form.period.size(); ++i) {
+            if (changed.boxText[i]) shown.period[i].text = form.period[i].text;
+            if (changed.boxVisible[i]) shown.period[i].visible = form.period[i].visible;
+            if (changed.boxEnabled[i]) shown.period[i].enabled = form.period[i].enabled;
+            if (changed.boxValue[i]) shown.period[i].value = form.period[i].value;
+        }
+        for (std::size_t i = 0; i < form.arrowsVisible.size(); ++i) {
+            if (changed.arrows[i]) shown.arrowsVisible[i] = form.arrowsVisible[i];
+        }
+        for (std::size_t k = 0; k < form.items.size(); ++k) {
+            if (changed.items[k]) shown.items[k] = form.items[k];
+        }
+        if (changed.description) {
+            described.push_back(form.plotDescription);
+            shown.plotDescription = form.plotDescription;
+        }
+        if (changed.timer) shown.timerEnabled = form.timerEnabled;
+        if (changed.closed) shown.closed = form.closed;
+        EXPECT_EQ(shown, form) << "the update names every change";
+        if (!update.announce.empty()) announced.push_back(update.announce);
         if (update.redraw) ++repaints;
+        if (update.focus) focused = update.focus;
         opened = update.open;
-        shown = update.form;
     }
 
     void Load(std::function<float()> draw) { Show(flow.Load(std::move(draw))); }
-    void Type(int i, const std::string& typed) { Show(flow.Typed(i, typed)); }
+    // The player's own typing shows in the box before the flow hears of it.
+    void Type(int i, const std::string& typed)
+    {
+        if (i >= 0 && i < kFirstSolutionBox) shown.period[At(i)].text = typed;
+        Show(flow.Typed(i, typed));
+    }
     void Up(int i) { Show(flow.Up(i)); }
     void Down(int i) { Show(flow.Down(i)); }
     void Menu(std::string_view name) { Show(flow.Menu(name)); }
     void Timer() { Show(flow.Timer()); }
+    void Focus(form_commands::Control control)
+    {
+        flow.Focused(control);
+        focused = control;
+    }
 
     const std::string& text(int i) const { return shown.period[At(i)].text; }
     bool boxShown(int i) const { return shown.period[At(i)].visible; }
@@ -90,6 +132,7 @@ TEST(GameFlow, LoadSetsUpTheFormWithoutAToolkit)
     EXPECT_EQ(form.announced[0], "New game, 3 waves, whole periods. " + form.Description());
     EXPECT_EQ(form.repaints, 1);
     EXPECT_TRUE(form.shown.timerEnabled);
+    EXPECT_EQ(form.focused, form_commands::Control{form_commands::ControlKind::Plot}) << "the focus starts on the plot";
 
     form.Timer();
     EXPECT_FALSE(form.shown.timerEnabled);
@@ -183,6 +226,7 @@ TEST(GameFlow, OnlyAnEnabledCommandRuns)
         SCOPED_TRACE(name);
         const FormUpdate update = form.flow.Menu(name);
         EXPECT_EQ(update.form, before);
+        EXPECT_FALSE(update.changed.Any());
         EXPECT_FALSE(update.redraw);
     }
     EXPECT_EQ(form.flow.Menu(form_commands::kItemCount).form, before);
@@ -331,10 +375,123 @@ TEST(GameFlow, ALoadStartsAfresh)
     FakeForm fresh;
     fresh.Load(Draw());
     form.Load(Draw());
-    FormState again = form.shown;
-    again.announcements = fresh.shown.announcements;
-    EXPECT_EQ(again, fresh.shown);
-    EXPECT_GT(form.shown.announcements, fresh.shown.announcements) << "the count of announcements goes on";
+    EXPECT_EQ(form.shown, fresh.shown);
+    EXPECT_EQ(form.announced.back(), fresh.announced.back());
+}
+
+// The one comparison every front-end relies on to touch only what changed.
+TEST(FormChanges, NameExactlyThePartsThatDiffer)
+{
+    FormState before;
+    before.items.resize(form_commands::kItemCount);
+    const struct {
+        const char* what;
+        std::function<void(FormState&)> change;
+        std::function<bool(const FormChanges&)> named;
+    } cases[] = {
+        {"a box's text", [](FormState& f) { f.period[3].text = " 7"; }, [](const FormChanges& c) { return c.boxText == std::bitset<kPeriodBoxes>(1 << 3); }},
+        {"a box shown", [](FormState& f) { f.period[11].visible = true; }, [](const FormChanges& c) { return c.boxVisible == std::bitset<kPeriodBoxes>(1 << 11); }},
+        {"a box disabled", [](FormState& f) { f.period[0].enabled = false; }, [](const FormChanges& c) { return c.boxEnabled == std::bitset<kPeriodBoxes>(1); }},
+        {"a setting's value", [](FormState& f) { f.period[5].value = 2.5f; }, [](const FormChanges& c) { return c.boxValue == std::bitset<kPeriodBoxes>(1 << 5); }},
+        {"an arrow pair", [](FormState& f) { f.arrowsVisible[5] = true; }, [](const FormChanges& c) { return c.arrows == std::bitset<kMaxWaves>(1 << 5); }},
+        {"an item checked", [](FormState& f) { f.items[7].checked = true; }, [](const FormChanges& c) { return c.items == std::bitset<kMaxItems>(1 << 7); }},
+        {"the description", [](FormState& f) { f.plotDescription = "x"; }, [](const FormChanges& c) { return c.description; }},
+        {"the timer", [](FormState& f) { f.timerEnabled = false; }, [](const FormChanges& c) { return c.timer; }},
+        {"closed", [](FormState& f) { f.closed = true; }, [](const FormChanges& c) { return c.closed; }},
+    };
+    EXPECT_FALSE(Changes(before, before).Any());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FormState after = before;
+        c.change(after);
+        const FormChanges changed = Changes(before, after);
+        EXPECT_TRUE(c.named(changed));
+        // Exactly one part is named.
+        const auto parts = changed.boxText.count() + changed.boxVisible.count() + changed.boxEnabled.count() +
+                           changed.boxValue.count() + changed.arrows.count() + changed.items.count() +
+                           changed.description + changed.timer + changed.closed;
+        EXPECT_EQ(parts, 1u);
+    }
+    FormState infinite = before;
+    infinite.period[0].value = std::numeric_limits<float>::infinity();
+    EXPECT_FALSE(Changes(infinite, infinite).Any()) << "an infinite setting is the same as itself";
+}
+
+// The focus is the flow's to move when a command takes its control away.
+TEST(GameFlow, AControlThatACommandHidesHandsTheFocusOnAndOthersKeepIt)
+{
+    using form_commands::Control;
+    using form_commands::ControlKind;
+    FakeForm form;
+    form.Load(Draw());
+    form.Menu("AddWaveMenu");
+    form.Focus({ControlKind::Up, 3});
+    form.Up(3);
+    form.Menu("ShowSolutionMenu");
+    EXPECT_EQ(form.focused, (Control{ControlKind::Up, 3})) << "a control that stays shown keeps the focus";
+    const FormUpdate removed = form.flow.Menu("RemoveWaveMenu");
+    form.Show(removed);
+    EXPECT_EQ(removed.focus, Control{ControlKind::Plot}) << "no later control is shown, so the plot takes it";
+
+    form.Focus({ControlKind::Box, 2});
+    form.Menu("RemoveWaveMenu");
+    EXPECT_EQ(form.focused, (Control{ControlKind::Plot}));
+    form.Focus({ControlKind::Down, 0});
+    const FormUpdate kept = form.flow.Menu("NewGameMenu");
+    EXPECT_FALSE(kept.focus.has_value());
+}
+
+TEST(GameFlow, PressingThePlotSaysTheTraceAgainUntilTheFormIsClosed)
+{
+    FakeForm form;
+    form.Load(Draw());
+    form.Type(0, "4");
+    const FormUpdate pressed = form.flow.PlotPressed();
+    EXPECT_EQ(pressed.announce, form.Description());
+    EXPECT_FALSE(pressed.redraw);
+    EXPECT_FALSE(pressed.changed.Any());
+    form.Menu("ExitMenu");
+    EXPECT_TRUE(form.flow.PlotPressed().announce.empty());
+}
+
+// The picture a front-end puts on the screen is the trace of the game as it
+// stands, for the plot size the flow was given.
+TEST(GameFlow, ThePictureShowsTheGamesTraceForThePlotsSize)
+{
+    FakeForm form;
+    form.Load(Draw());
+    form.Type(0, "5");
+    for (const PlotSize plot : {PlotSize{}, PlotSize{300.0f, 90.0f}}) {
+        SCOPED_TRACE(plot.width);
+        form.Show(form.flow.Resize(plot));
+        PlotPicture expected(PixelOrder::Argb32);
+        const auto want = expected.Paint(700, 260, 1.25, kPlotWidth, kPlotHeight,
+                                         ComputeTrace(form.flow.State(), plot.width, plot.height));
+        const auto got = form.flow.Picture(700, 260, 1.25);
+        ASSERT_EQ(got.size(), want.size());
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), want.begin()));
+    }
+    EXPECT_TRUE(form.flow.Picture(0, 10, 1.0).empty());
+}
+
+// Every item and every menu can be reached by its own letter.
+TEST(CommandTable, NoTwoItemsOfAMenuShareAMnemonic)
+{
+    const auto mnemonic = [](const char* caption) {
+        const std::string_view text(caption);
+        const auto at = text.find('&');
+        EXPECT_NE(at, std::string_view::npos) << caption;
+        return at == std::string_view::npos ? '\0' : static_cast<char>(std::tolower(static_cast<unsigned char>(text[at + 1])));
+    };
+    std::set<char> bar;
+    for (const auto& menu : form_commands::kMenus) {
+        EXPECT_TRUE(bar.insert(mnemonic(menu.caption)).second) << menu.caption;
+        std::set<char> letters;
+        for (const auto& item : form_commands::kItems) {
+            if (item.menu != menu.menu || item.IsSeparator()) continue;
+            EXPECT_TRUE(letters.insert(mnemonic(item.caption)).second) << item.caption;
+        }
+    }
 }
 
 }  // namespace

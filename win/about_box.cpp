@@ -1,6 +1,9 @@
 #include "win/about_box.h"
 
+#include <algorithm>
 #include <array>
+#include <string>
+#include <utility>
 
 #include "flow/about_text.h"
 #include "win/resource.h"
@@ -25,24 +28,36 @@ constexpr int kClientWidth = 293;
 constexpr int kClientHeight = 174;
 
 HWND g_open = nullptr;
+HFONT g_font = nullptr;
 
+// Each label at its place in the system's message font at the box's DPI,
+// as wide as its line where the line is wider than the label: its text is
+// never cut.  The box's client area is of its size, or wider by as much
+// as its labels grew, centred on its owner.
 void Arrange(HWND box)
 {
-    const int dpi = static_cast<int>(GetDpiForWindow(box));
-    const auto scale = [dpi](int v) { return MulDiv(v, dpi, 96); };
+    const UINT dpi = GetDpiForWindow(box);
+    const auto scale = [dpi](int v) { return MulDiv(v, static_cast<int>(dpi), 96); };
+    DeleteObject(g_font);
+    g_font = SystemFont(dpi, 0);
+    const HDC dc = GetDC(box);
+    const HGDIOBJ old = SelectObject(dc, g_font);
+    int right = scale(kClientWidth);
     for (std::size_t i = 0; i < kLabels.size(); ++i) {
         const Label& label = kLabels[i];
         const HWND control = GetDlgItem(box, IDC_ABOUT_LINE0 + static_cast<int>(i));
-        MoveWindow(control, scale(label.left), scale(label.top), scale(label.left + label.width) - scale(label.left),
-                   scale(label.top + label.height) - scale(label.top), TRUE);
+        const std::wstring text = Wide(about_text::kLines[i]);
+        RECT line{};
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &line, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+        const int width = std::max(scale(label.left + label.width) - scale(label.left), static_cast<int>(line.right));
+        const int height = std::max(scale(label.top + label.height) - scale(label.top), static_cast<int>(line.bottom));
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(g_font), FALSE);
+        MoveWindow(control, scale(label.left), scale(label.top), width, height, TRUE);
+        right = std::max(right, scale(label.left) + width + scale(kLabels[5].left));
     }
-}
-
-// The box's client area of its size, centred on its owner.
-void Place(HWND box)
-{
-    const UINT dpi = GetDpiForWindow(box);
-    RECT rect{0, 0, MulDiv(kClientWidth, static_cast<int>(dpi), 96), MulDiv(kClientHeight, static_cast<int>(dpi), 96)};
+    SelectObject(dc, old);
+    ReleaseDC(box, dc);
+    RECT rect{0, 0, right, scale(kClientHeight)};
     AdjustWindowRectExForDpi(&rect, static_cast<DWORD>(GetWindowLongPtrW(box, GWL_STYLE)), FALSE,
                              static_cast<DWORD>(GetWindowLongPtrW(box, GWL_EXSTYLE)), dpi);
     const int width = rect.right - rect.left;
@@ -50,9 +65,8 @@ void Place(HWND box)
     RECT owner{};
     const HWND parent = GetWindow(box, GW_OWNER);
     if (parent == nullptr || !GetWindowRect(parent, &owner)) SystemParametersInfoW(SPI_GETWORKAREA, 0, &owner, 0);
-    const int left = owner.left + (owner.right - owner.left - width) / 2;
-    const int top = owner.top + (owner.bottom - owner.top - height) / 2;
-    SetWindowPos(box, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(box, nullptr, owner.left + (owner.right - owner.left - width) / 2,
+                 owner.top + (owner.bottom - owner.top - height) / 2, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 INT_PTR CALLBACK AboutProc(HWND box, UINT message, WPARAM wParam, LPARAM)
@@ -64,7 +78,6 @@ INT_PTR CALLBACK AboutProc(HWND box, UINT message, WPARAM wParam, LPARAM)
         for (std::size_t i = 0; i < std::size(about_text::kLines); ++i) {
             SetDlgItemTextW(box, IDC_ABOUT_LINE0 + static_cast<int>(i), Wide(about_text::kLines[i]).c_str());
         }
-        Place(box);
         Arrange(box);
         return FALSE;  // no control takes the focus
     case WM_DPICHANGED:
@@ -78,6 +91,7 @@ INT_PTR CALLBACK AboutProc(HWND box, UINT message, WPARAM wParam, LPARAM)
         return TRUE;
     case WM_DESTROY:
         g_open = nullptr;
+        DeleteObject(std::exchange(g_font, nullptr));
         return FALSE;
     default: return FALSE;
     }

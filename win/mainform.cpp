@@ -5,6 +5,7 @@
 #include <oleacc.h>
 #include <shellapi.h>
 
+#include <optional>
 #include <utility>
 
 #include "flow/form_commands.h"
@@ -19,6 +20,7 @@ namespace kymora::win {
 namespace {
 
 using namespace form_layout;
+using form_commands::Control;
 using form_commands::ControlKind;
 using form_commands::kItemCount;
 using form_commands::kItems;
@@ -30,43 +32,51 @@ constexpr wchar_t kPlotClass[] = L"KymoraPlot";
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr UINT_PTR kTimer1 = 1;
 constexpr wchar_t kHelpDocument[] = L"kymora-help.html";
+// The room each box leaves between its border and its text, in form pixels.
+constexpr int kBoxMargin = 1;
 
 std::size_t At(int i) { return static_cast<std::size_t>(i); }
 
 Mainform* FormOf(HWND hwnd) { return reinterpret_cast<Mainform*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
 
-// The system's message font at `dpi`, at a height in form pixels.
-HFONT SystemFont(UINT dpi, int pixelHeight, LONG weight)
+// What every setting box adds to the edit control: a character beyond the
+// Basic Multilingual Plane, typed as two UTF-16 halves or as one WM_UNICHAR,
+// goes in whole, as one change; and a box that shows a hidden period,
+// disabled and out of reach of typing, draws its text in the window's text
+// colour rather than the faint grey of a disabled box, so that it can be
+// read.  The subclass's data holds a first half until its second comes.
+LRESULT CALLBACK BoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR half)
 {
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof(metrics);
-    LOGFONTW font{};
-    if (SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0, dpi)) {
-        font = metrics.lfMessageFont;
-    } else {
-        lstrcpynW(font.lfFaceName, L"MS Shell Dlg 2", LF_FACESIZE);
-    }
-    font.lfHeight = -MulDiv(pixelHeight, static_cast<int>(dpi), 96);
-    font.lfWidth = 0;
-    font.lfWeight = weight;
-    font.lfCharSet = DEFAULT_CHARSET;
-    return CreateFontIndirectW(&font);
-}
-
-// A box that shows a hidden period is disabled, out of the tab order and
-// out of reach of typing, but it draws its text in the window's text colour
-// rather than the faint grey of a disabled box, so that the period can be
-// read.
-LRESULT CALLBACK SolutionBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
-{
-    if (message == WM_PAINT && !IsWindowEnabled(hwnd)) {
+    const auto insert = [hwnd](char32_t c) {
+        c -= 0x10000;
+        const wchar_t pair[] = {static_cast<wchar_t>(0xD800 + (c >> 10)), static_cast<wchar_t>(0xDC00 + (c & 0x3FF)), 0};
+        SendMessageW(hwnd, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(pair));
+    };
+    switch (message) {
+    case WM_CHAR:
+        if (IS_HIGH_SURROGATE(wParam)) {
+            SetWindowSubclass(hwnd, BoxProc, id, wParam);
+            return 0;
+        }
+        if (half != 0) SetWindowSubclass(hwnd, BoxProc, id, 0);
+        if (IS_LOW_SURROGATE(wParam) && half != 0) {
+            insert(static_cast<char32_t>(0x10000 + ((half - 0xD800) << 10) + (wParam - 0xDC00)));
+            return 0;
+        }
+        break;
+    case WM_UNICHAR:
+        if (wParam == UNICODE_NOCHAR) return TRUE;
+        if (wParam > 0xFFFF) insert(static_cast<char32_t>(wParam));
+        else SendMessageW(hwnd, WM_CHAR, wParam, lParam);
+        return FALSE;
+    case WM_PAINT: {
+        if (IsWindowEnabled(hwnd)) break;
         PAINTSTRUCT paint;
         const HDC dc = BeginPaint(hwnd, &paint);
         RECT client;
         GetClientRect(hwnd, &client);
         FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
-        const auto font = reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
-        const HGDIOBJ old = SelectObject(dc, font);
+        const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)));
         SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
         SetBkMode(dc, TRANSPARENT);
         std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
@@ -75,23 +85,28 @@ LRESULT CALLBACK SolutionBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         const LRESULT margins = SendMessageW(hwnd, EM_GETMARGINS, 0, 0);
         client.left += LOWORD(margins);
         client.right -= HIWORD(margins);
-        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &client,
-                  DT_RIGHT | DT_SINGLELINE | DT_NOPREFIX | DT_TOP);
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &client, DT_RIGHT | DT_SINGLELINE | DT_NOPREFIX);
         SelectObject(dc, old);
         EndPaint(hwnd, &paint);
         return 0;
     }
-    if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, SolutionBoxProc, 1);
+    case WM_NCDESTROY: RemoveWindowSubclass(hwnd, BoxProc, id); break;
+    default: break;
+    }
     return DefSubclassProc(hwnd, message, wParam, lParam);
 }
 
-// Shows or hides a control unless it already is so.  Its own visible style
-// is what counts: before the window is shown, no child of it is visible.
-void ShowControl(HWND control, bool shown)
+// The form's control that the window's child `id` is.
+std::optional<Control> ControlFor(int id)
 {
-    const bool now = (GetWindowLongPtrW(control, GWL_STYLE) & WS_VISIBLE) != 0;
-    if (now != shown) ShowWindow(control, shown ? SW_SHOWNA : SW_HIDE);
+    if (id == IDC_PLOT) return Control{ControlKind::Plot};
+    if (id >= IDC_BOX0 && id < IDC_BOX0 + kPeriodBoxes) return Control{ControlKind::Box, id - IDC_BOX0};
+    if (id >= IDC_UP0 && id < IDC_UP0 + kMaxWaves) return Control{ControlKind::Up, id - IDC_UP0};
+    if (id >= IDC_DOWN0 && id < IDC_DOWN0 + kMaxWaves) return Control{ControlKind::Down, id - IDC_DOWN0};
+    return std::nullopt;
 }
+
+void ShowControl(HWND control, bool shown) { ShowWindow(control, shown ? SW_SHOWNA : SW_HIDE); }
 
 }  // namespace
 
@@ -101,16 +116,12 @@ bool Mainform::RegisterClasses(HINSTANCE instance)
     window.cbSize = sizeof(window);
     window.lpfnWndProc = WindowProc;
     window.hInstance = instance;
-    window.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_KYMORA), IMAGE_ICON, 32, 32, 0));
-    window.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_KYMORA), IMAGE_ICON, 16, 16, 0));
     window.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
     window.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     window.lpszClassName = kWindowClass;
-    WNDCLASSEXW plot{};
-    plot.cbSize = sizeof(plot);
+    WNDCLASSEXW plot = window;
     plot.lpfnWndProc = PlotProc;
-    plot.hInstance = instance;
-    plot.hCursor = window.hCursor;
+    plot.hbrBackground = nullptr;
     plot.lpszClassName = kPlotClass;
     static const bool registered = RegisterClassExW(&window) != 0 && RegisterClassExW(&plot) != 0;
     return registered;
@@ -119,38 +130,39 @@ bool Mainform::RegisterClasses(HINSTANCE instance)
 Mainform::Mainform(HINSTANCE instance, std::function<float()> draw) : instance_(instance), draw_(std::move(draw))
 {
     RegisterClasses(instance);
-    // Made at its place, with its menus, at the system's DPI: the window is
-    // placed again only where its own DPI turns out to be another
-    // (OnCreate).
-    BuildMenus();
-    const RECT at = WindowRect(GetDpiForSystem(), kStyle, 0);
+    // Made at its place at the system's DPI: the window is placed again
+    // only where its own DPI turns out to be another (OnCreate).
+    // The load sequence first, so that each control is made as the form
+    // shows it rather than made and then changed: each change costs the
+    // window system a round of messages.
+    load_ = draw_ ? flow_.Load(draw_) : flow_.Load();
+    BuildMenus(load_.form);
+    dpi_ = GetDpiForSystem();
+    const RECT at = WindowRect(kStyle);
     CreateWindowExW(0, kWindowClass, Wide(form_text::kTitle).c_str(), kStyle, at.left, at.top, at.right - at.left,
                     at.bottom - at.top, nullptr, menu_, instance, this);
     // A window that was made and then failed took its menu with it.
-    if (hwnd_ == nullptr && menu_ != nullptr) {
-        if (IsMenu(menu_)) DestroyMenu(menu_);
-        menu_ = nullptr;
-    }
+    if (hwnd_ == nullptr && IsMenu(menu_)) DestroyMenu(menu_);
 }
 
 Mainform::~Mainform()
 {
     if (hwnd_ != nullptr) DestroyWindow(hwnd_);
-    if (boxFont_ != nullptr) DeleteObject(boxFont_);
-    if (arrowFont_ != nullptr) DeleteObject(arrowFont_);
+    for (const HFONT font : boxFonts_) DeleteObject(font);
+    DeleteObject(arrowFont_);
+    for (const HICON icon : icons_) DestroyIcon(icon);
 }
 
 void Mainform::Show(int how)
 {
     ShowWindow(hwnd_, how);
     UpdateWindow(hwnd_);
-    SetFocus(plot_);
+    if (load_.focus) SetFocus(ControlOf(*load_.focus));
+    if (!load_.announce.empty()) Speak(load_.announce);
+    load_ = {};
 }
 
-bool Mainform::PreTranslate(MSG& msg)
-{
-    return hwnd_ != nullptr && IsDialogMessageW(hwnd_, &msg);
-}
+bool Mainform::PreTranslate(MSG& msg) { return hwnd_ != nullptr && IsDialogMessageW(hwnd_, &msg); }
 
 std::wstring Mainform::HelpPath() const
 {
@@ -186,13 +198,27 @@ LRESULT Mainform::Handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_CREATE: return OnCreate(hwnd_) ? 0 : -1;
-    case WM_COMMAND: OnCommand(GET_WM_COMMAND_ID(wParam, lParam), GET_WM_COMMAND_HWND(wParam, lParam),
-                               GET_WM_COMMAND_CMD(wParam, lParam)); return 0;
-    case WM_PAINT: OnPaint(); return 0;
-    case WM_TIMER: OnTimer(wParam); return 0;
-    case WM_DPICHANGED: OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); return 0;
-    case WM_ACTIVATE: OnActivate(LOWORD(wParam) != WA_INACTIVE); return 0;
-    case WM_DESTROY: OnDestroy(); return 0;
+    case WM_COMMAND:
+        OnCommand(GET_WM_COMMAND_ID(wParam, lParam), GET_WM_COMMAND_HWND(wParam, lParam),
+                  GET_WM_COMMAND_CMD(wParam, lParam));
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        BeginPaint(hwnd_, &paint);
+        EndPaint(hwnd_, &paint);
+        Render(flow_.Repaint());
+        return 0;
+    }
+    case WM_TIMER:
+        if (wParam == kTimer1) Render(flow_.Timer());
+        return 0;
+    case WM_DPICHANGED: OnDpiChanged(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam)); return 0;
+    case WM_ACTIVATE:
+        // The focus comes back where it was when the window was left.
+        if (LOWORD(wParam) == WA_INACTIVE) focusKept_ = GetFocus();
+        else SetFocus(focusKept_ != nullptr && IsWindowVisible(focusKept_) ? focusKept_ : plot_);
+        return 0;
+    case WM_DESTROY: KillTimer(hwnd_, kTimer1); PostQuitMessage(0); return 0;
     case WM_NCDESTROY: SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0); hwnd_ = nullptr; return 0;
     default: break;
     }
@@ -203,109 +229,94 @@ bool Mainform::OnCreate(HWND hwnd)
 {
     dpi_ = GetDpiForWindow(hwnd);
     if (dpi_ == 0) dpi_ = 96;
-    MakeFonts();
-    // The load sequence first, so that each control is made as the form
-    // shows it (its text, whether it is shown and enabled) rather than made
-    // and then changed: each change costs the window system a round of
-    // messages.
-    const FormUpdate first = draw_ ? flow_.Load(draw_) : flow_.Load();
-    const FormState& form = first.form;
-    // Created in tab order: the window's Tab walks its children in the order
-    // they were made.
-    // Each control made at its place, with its font, before anything is
-    // drawn.
-    const auto child = [&](const form_commands::Control& stop, const wchar_t* cls, const wchar_t* text, DWORD style,
-                           DWORD exStyle, int id, HFONT font) {
-        const RECT at = PlaceOf(stop);
-        // Each control a group of its own: the arrow keys do not move the
-        // focus, only Tab does.
-        HWND control = CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_GROUP | style, at.left, at.top, at.right - at.left,
-                                       at.bottom - at.top, hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                       instance_, nullptr);
-        if (font != nullptr) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-        return control;
-    };
-    for (const form_commands::Control& stop : kTabOrder) {
+    arrowFont_ = SystemFont(dpi_, 13, FW_BOLD);
+    // Each control made in tab order, which the Tab key walks, and a group
+    // of its own, so that the arrow keys do not move the focus.
+    const FormState& form = load_.form;
+    for (const Control& stop : kTabOrder) {
         const std::size_t i = At(stop.index);
+        const auto child = [&](const wchar_t* cls, const std::string& text, DWORD style, int id, HFONT font) {
+            const RECT at = PlaceOf(stop);
+            const HWND made = CreateWindowExW(stop.kind == ControlKind::Box ? WS_EX_CLIENTEDGE : 0, cls,
+                                              Wide(text).c_str(), WS_CHILD | WS_GROUP | WS_TABSTOP | style, at.left,
+                                              at.top, at.right - at.left, at.bottom - at.top, hwnd,
+                                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
+            if (font != nullptr) SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+            return made;
+        };
+        const DWORD arrowStyle = BS_PUSHBUTTON | BS_NOTIFY | (form.arrowsVisible[i] ? WS_VISIBLE : 0U);
         switch (stop.kind) {
         case ControlKind::Plot:
-            plot_ = child(stop, kPlotClass, L"", WS_VISIBLE | WS_TABSTOP, 0, IDC_PLOT, nullptr);
+            plot_ = child(kPlotClass, "", WS_VISIBLE, IDC_PLOT, nullptr);
             SetWindowLongPtrW(plot_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
             break;
         case ControlKind::Box: {
             const BoxShown& box = form.period[i];
-            shownText_[i] = Wide(box.text);
-            boxes_[i] = child(stop, WC_EDITW, shownText_[i].c_str(),
-                              WS_TABSTOP | ES_RIGHT | ES_AUTOHSCROLL | (box.visible ? WS_VISIBLE : 0U) |
-                                  (box.enabled ? 0U : WS_DISABLED),
-                              WS_EX_CLIENTEDGE, IDC_BOX0 + stop.index, boxFont_);
-            if (stop.index >= kFirstSolutionBox) SetWindowSubclass(boxes_[i], SolutionBoxProc, 1, 0);
+            boxes_[i] = child(WC_EDITW, box.text, ES_RIGHT | ES_AUTOHSCROLL | (box.visible ? WS_VISIBLE : 0U) |
+                                                      (box.enabled ? 0U : WS_DISABLED),
+                              IDC_BOX0 + stop.index, nullptr);
+            SendMessageW(boxes_[i], EM_SETLIMITTEXT, 0, 0);  // no limit on a box's text
+            SetWindowSubclass(boxes_[i], BoxProc, 1, 0);
             NameControl(boxes_[i], Wide(form_text::PeriodName(stop.index)));
             break;
         }
         case ControlKind::Up:
-            ups_[i] = child(stop, WC_BUTTONW, Wide(form_text::kUpCaption).c_str(),
-                            WS_TABSTOP | BS_PUSHBUTTON | (form.arrowsVisible[i] ? WS_VISIBLE : 0U), 0,
-                            IDC_UP0 + stop.index, arrowFont_);
+            ups_[i] = child(WC_BUTTONW, form_text::kUpCaption, arrowStyle, IDC_UP0 + stop.index, arrowFont_);
             NameControl(ups_[i], Wide(form_text::UpName(stop.index)));
             break;
         case ControlKind::Down:
-            downs_[i] = child(stop, WC_BUTTONW, Wide(form_text::kDownCaption).c_str(),
-                              WS_TABSTOP | BS_PUSHBUTTON | (form.arrowsVisible[i] ? WS_VISIBLE : 0U), 0,
-                              IDC_DOWN0 + stop.index, arrowFont_);
+            downs_[i] = child(WC_BUTTONW, form_text::kDownCaption, arrowStyle, IDC_DOWN0 + stop.index, arrowFont_);
             NameControl(downs_[i], Wide(form_text::DownName(stop.index)));
             break;
         }
     }
     if (plot_ == nullptr) return false;
-    RECT now{};
-    GetWindowRect(hwnd, &now);
-    const RECT wanted = WindowRect(dpi_, static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)),
-                                   static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE)));
-    if (!EqualRect(&now, &wanted)) PlaceWindow();
-    // The timer starts with the window; the rest of the load's form (its
-    // menus) is shown before the window is.
-    timerRunning_ = SetTimer(hwnd, kTimer1, static_cast<UINT>(kTimer1IntervalMs), nullptr) != 0;
-    Render(first);
+    OnDpiChanged(dpi_, nullptr);
+    SetTimer(hwnd, kTimer1, static_cast<UINT>(kTimer1IntervalMs), nullptr);
     return true;
 }
 
-void Mainform::BuildMenus()
+// The menus from the command table, each item in the state the form gives
+// it.
+void Mainform::BuildMenus(const FormState& form)
 {
     menu_ = CreateMenu();
     std::array<HMENU, std::size(kMenus)> popups{};
     for (std::size_t m = 0; m < popups.size(); ++m) {
         popups[m] = CreatePopupMenu();
-        AppendMenuW(menu_, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popups[m]),
-                    Wide(kMenus[m].caption).c_str());
+        AppendMenuW(menu_, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popups[m]), Wide(kMenus[m].caption).c_str());
     }
     for (std::size_t row = 0; row < kItemCount; ++row) {
-        const form_commands::ItemRow& item = kItems[row];
-        const HMENU popup = popups[static_cast<std::size_t>(item.menu)];
-        if (item.IsSeparator()) {
+        const HMENU popup = popups[static_cast<std::size_t>(kItems[row].menu)];
+        if (kItems[row].IsSeparator()) {
             AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
-        } else {
-            AppendMenuW(popup, MF_STRING, CommandOf(row), Wide(item.caption).c_str());
+            continue;
         }
+        const UINT state = (form.items[row].enabled ? 0U : MF_GRAYED) | (form.items[row].checked ? MF_CHECKED : 0U);
+        AppendMenuW(popup, MF_STRING | state, CommandOf(row), Wide(kItems[row].caption).c_str());
     }
 }
 
-void Mainform::MakeFonts()
+HWND Mainform::ControlOf(const Control& control) const
 {
-    if (boxFont_ != nullptr) DeleteObject(boxFont_);
-    if (arrowFont_ != nullptr) DeleteObject(arrowFont_);
-    boxFont_ = SystemFont(dpi_, 18, FW_NORMAL);
-    arrowFont_ = SystemFont(dpi_, 13, FW_BOLD);
+    const std::size_t i = At(control.index);
+    switch (control.kind) {
+    case ControlKind::Box: return boxes_[i];
+    case ControlKind::Up: return ups_[i];
+    case ControlKind::Down: return downs_[i];
+    case ControlKind::Plot: break;
+    }
+    return plot_;
 }
 
 // Where a control stands in device pixels: its place in form pixels scaled
 // to the window's DPI, each edge rounded on its own.
-RECT Mainform::PlaceOf(const form_commands::Control& control) const
+RECT Mainform::PlaceOf(const Control& control) const
 {
     const int column = kColumnPitch * (control.index % kMaxWaves);
-    int left = 0, top = 0, width = 0, height = 0;
+    int left = kPlotLeft, top = kPlotTop, width = kPlotWidth, height = kPlotHeight;
     switch (control.kind) {
-    case ControlKind::Plot: left = kPlotLeft, top = kPlotTop, width = kPlotWidth, height = kPlotHeight; break;
+    case ControlKind::Plot: break;
     case ControlKind::Box:
         left = kBoxLeft + column, width = kBoxWidth, height = kBoxHeight;
         top = control.index < kFirstSolutionBox ? kSettingTop : kSolutionTop;
@@ -316,171 +327,152 @@ RECT Mainform::PlaceOf(const form_commands::Control& control) const
     return RECT{Scale(left), Scale(top), Scale(left + width), Scale(top + height)};
 }
 
-// Every control at its place and with its font at the window's DPI.
-void Mainform::Layout()
+// The window's place on the screen at its DPI: its client area of the
+// form's size, with the menu bar.
+RECT Mainform::WindowRect(DWORD style) const
 {
-    for (const form_commands::Control& stop : kTabOrder) {
-        const std::size_t i = At(stop.index);
-        HWND control = plot_;
-        HFONT font = nullptr;
-        switch (stop.kind) {
-        case ControlKind::Plot: break;
-        case ControlKind::Box: control = boxes_[i], font = boxFont_; break;
-        case ControlKind::Up: control = ups_[i], font = arrowFont_; break;
-        case ControlKind::Down: control = downs_[i], font = arrowFont_; break;
-        }
-        const RECT at = PlaceOf(stop);
-        MoveWindow(control, at.left, at.top, at.right - at.left, at.bottom - at.top, TRUE);
-        if (font != nullptr) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-    }
-}
-
-// The window's place on the screen at `dpi`: its client area of the form's
-// size, with the menu bar.
-RECT Mainform::WindowRect(UINT dpi, DWORD style, DWORD exStyle)
-{
-    const auto scale = [dpi](int formPixels) { return MulDiv(formPixels, static_cast<int>(dpi), 96); };
-    RECT rect{0, 0, scale(kClientWidth), scale(kClientHeight)};
-    AdjustWindowRectExForDpi(&rect, style, TRUE, exStyle, dpi);
-    OffsetRect(&rect, scale(kClientLeft), scale(kClientTop));
+    RECT rect{0, 0, Scale(kClientWidth), Scale(kClientHeight)};
+    AdjustWindowRectExForDpi(&rect, style, TRUE, 0, dpi_);
+    OffsetRect(&rect, Scale(kClientLeft), Scale(kClientTop));
     return rect;
 }
 
-// The window at its place on the screen at its DPI.
-void Mainform::PlaceWindow()
+HFONT Mainform::BoxFont(int pixels)
 {
-    const RECT rect = WindowRect(dpi_, static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE)),
-                                 static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE)));
-    SetWindowPos(hwnd_, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    HFONT& font = boxFonts_[At(kBoxFontPixels - pixels)];
+    if (font == nullptr) font = SystemFont(dpi_, pixels, FW_NORMAL);
+    return font;
+}
+
+// The box shows `text` in the largest of its sizes that fits it whole
+// between its margins, with a pixel either side for the edit control's own
+// rounding of its glyphs' places.
+void Mainform::FitText(std::size_t box, const std::wstring& text)
+{
+    const HWND control = boxes_[box];
+    RECT client;
+    GetClientRect(control, &client);
+    const int room = client.right - 2 * Scale(kBoxMargin + 1);
+    const HDC dc = GetDC(control);
+    const HGDIOBJ old = GetCurrentObject(dc, OBJ_FONT);
+    int pixels = kBoxFontPixels;
+    for (SIZE size{}; pixels > kSmallestBoxFontPixels; --pixels) {
+        SelectObject(dc, BoxFont(pixels));
+        if (GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size) && size.cx <= room) break;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    if (boxPixels_[box] == pixels) return;
+    boxPixels_[box] = pixels;
+    // A new font sets the edit control's margins anew.
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(BoxFont(pixels)), TRUE);
+    SendMessageW(control, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(Scale(kBoxMargin), Scale(kBoxMargin)));
 }
 
 void Mainform::OnCommand(int id, HWND control, UINT code)
 {
-    if (!showing_) holdingLoad_ = false;
     if (control == nullptr && id >= IDM_ROW0 && id < IDM_ROW0 + static_cast<int>(kItemCount)) {
         Render(flow_.Menu(static_cast<std::size_t>(id - IDM_ROW0)));
         return;
     }
-    if (id >= IDC_UP0 && id < IDC_UP0 + kMaxWaves && code == BN_CLICKED) {
-        Render(flow_.Up(id - IDC_UP0));
-    } else if (id >= IDC_DOWN0 && id < IDC_DOWN0 + kMaxWaves && code == BN_CLICKED) {
-        Render(flow_.Down(id - IDC_DOWN0));
-    } else if (id >= IDC_BOX0 && id < IDC_BOX0 + kPeriodBoxes && code == EN_CHANGE && !showing_) {
-        const int box = id - IDC_BOX0;
+    // Return and Enter, which the dialog keys send as IDOK, press the arrow
+    // that has the focus.
+    if (id == IDOK && control == nullptr) {
+        const auto focused = ControlFor(GetDlgCtrlID(GetFocus()));
+        if (focused && focused->kind != ControlKind::Box && focused->kind != ControlKind::Plot) {
+            SendMessageW(GetFocus(), BM_CLICK, 0, 0);
+        }
+        return;
+    }
+    const auto from = ControlFor(id);
+    if (!from) return;
+    if (code == EN_SETFOCUS || code == BN_SETFOCUS) flow_.Focused(*from);
+    // A quick second click is a double click to the button, and a press too.
+    const bool pressed = code == BN_CLICKED || code == BN_DOUBLECLICKED;
+    if (from->kind == ControlKind::Up && pressed) Render(flow_.Up(from->index));
+    if (from->kind == ControlKind::Down && pressed) Render(flow_.Down(from->index));
+    if (from->kind == ControlKind::Box && code == EN_CHANGE && !writing_) {
         std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
         text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
-        shownText_[At(box)] = text;
-        Render(flow_.Typed(box, Narrow(text)));
+        FitText(At(from->index), text);
+        Render(flow_.Typed(from->index, Narrow(text)));
     }
 }
 
-void Mainform::OnPaint()
-{
-    PAINTSTRUCT paint;
-    BeginPaint(hwnd_, &paint);
-    EndPaint(hwnd_, &paint);
-    Render(flow_.Repaint());
-}
-
-void Mainform::OnTimer(UINT_PTR id)
-{
-    if (id != kTimer1) return;
-    holdingLoad_ = false;
-    Render(flow_.Timer());
-}
-
-void Mainform::OnDpiChanged(UINT dpi, const RECT& suggested)
+// Every control at its place, with its font and the icons, at the window's
+// DPI; the window at its place too, as `suggested` or as the form's.
+void Mainform::OnDpiChanged(UINT dpi, const RECT* suggested)
 {
     dpi_ = dpi;
-    MakeFonts();
-    Layout();
-    SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    for (HFONT& font : boxFonts_) {
+        DeleteObject(font);
+        font = nullptr;
+    }
+    boxPixels_ = {};
+    DeleteObject(arrowFont_);
+    arrowFont_ = SystemFont(dpi_, 13, FW_BOLD);
+    for (const Control& stop : kTabOrder) {
+        const RECT at = PlaceOf(stop);
+        const HWND control = ControlOf(stop);
+        MoveWindow(control, at.left, at.top, at.right - at.left, at.bottom - at.top, TRUE);
+        if (stop.kind == ControlKind::Box) FitText(At(stop.index), Wide(flow_.Form().period[At(stop.index)].text));
+        if (stop.kind == ControlKind::Up || stop.kind == ControlKind::Down) {
+            SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(arrowFont_), TRUE);
+        }
+    }
+    // The icons of the title bar and the task bar, in the sizes of this DPI.
+    for (const int big : {0, 1}) {
+        const int size = GetSystemMetricsForDpi(big ? SM_CXICON : SM_CXSMICON, dpi_);
+        const HICON icon = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_KYMORA), IMAGE_ICON, size, size, 0));
+        SendMessageW(hwnd_, WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+        DestroyIcon(std::exchange(icons_[At(big)], icon));
+    }
+    const RECT rect = suggested != nullptr ? *suggested : WindowRect(static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE)));
+    SetWindowPos(hwnd_, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
     InvalidateRect(plot_, nullptr, FALSE);
 }
 
-void Mainform::OnActivate(bool active)
-{
-    if (active) {
-        if (focusKept_ != nullptr && IsWindowVisible(focusKept_) && IsWindowEnabled(focusKept_)) {
-            SetFocus(focusKept_);
-        } else {
-            SetFocus(plot_);
-        }
-    } else {
-        focusKept_ = GetFocus();
-    }
-}
-
-void Mainform::OnDestroy()
-{
-    if (timerRunning_) KillTimer(hwnd_, kTimer1);
-    timerRunning_ = false;
-    PostQuitMessage(0);
-}
-
-// Shows the form the flow returned.
+// Shows what changed in the update, and does what it asks.
 void Mainform::Render(const FormUpdate& update)
 {
     if (hwnd_ == nullptr) return;
     const FormState& form = update.form;
-    const HWND focus = GetFocus();
-    for (int i = 0; i < kPeriodBoxes; ++i) {
-        const BoxShown& box = form.period[At(i)];
-        const HWND control = boxes_[At(i)];
-        std::wstring text = Wide(box.text);
-        if (text != shownText_[At(i)]) {
-            showing_ = true;
-            SetWindowTextW(control, text.c_str());
-            showing_ = false;
-            shownText_[At(i)] = std::move(text);
+    const FormChanges& changed = update.changed;
+    for (std::size_t i = 0; i < kPeriodBoxes; ++i) {
+        const BoxShown& box = form.period[i];
+        if (changed.boxText[i]) {
+            const std::wstring text = Wide(box.text);
+            writing_ = true;
+            SetWindowTextW(boxes_[i], text.c_str());
+            writing_ = false;
+            FitText(i, text);
         }
-        if ((IsWindowEnabled(control) != FALSE) != box.enabled) EnableWindow(control, box.enabled);
-        ShowControl(control, box.visible);
+        if (changed.boxEnabled[i]) EnableWindow(boxes_[i], box.enabled);
+        if (changed.boxVisible[i]) ShowControl(boxes_[i], box.visible);
     }
-    for (int i = 0; i < kMaxWaves; ++i) {
-        ShowControl(ups_[At(i)], form.arrowsVisible[At(i)]);
-        ShowControl(downs_[At(i)], form.arrowsVisible[At(i)]);
+    for (std::size_t i = 0; i < kMaxWaves; ++i) {
+        if (!changed.arrows[i]) continue;
+        ShowControl(ups_[i], form.arrowsVisible[i]);
+        ShowControl(downs_[i], form.arrowsVisible[i]);
     }
-    // Only the items whose state changed: the menu is rebuilt by the window
-    // system on each change.
-    for (std::size_t row = 0; row < form.items.size() && row < kItemCount; ++row) {
-        if (kItems[row].IsSeparator()) continue;
+    for (std::size_t row = 0; row < kItemCount; ++row) {
+        if (!changed.items[row] || kItems[row].IsSeparator()) continue;
         const ItemShown& item = form.items[row];
-        if (item.enabled != shownItems_[row].enabled) {
-            EnableMenuItem(menu_, CommandOf(row), static_cast<UINT>(MF_BYCOMMAND | (item.enabled ? MF_ENABLED : MF_GRAYED)));
-        }
-        if (item.checked != shownItems_[row].checked) {
-            CheckMenuItem(menu_, CommandOf(row), static_cast<UINT>(MF_BYCOMMAND | (item.checked ? MF_CHECKED : MF_UNCHECKED)));
-        }
-        shownItems_[row] = item;
+        EnableMenuItem(menu_, CommandOf(row), static_cast<UINT>(MF_BYCOMMAND | (item.enabled ? MF_ENABLED : MF_GRAYED)));
+        CheckMenuItem(menu_, CommandOf(row), static_cast<UINT>(MF_BYCOMMAND | (item.checked ? MF_CHECKED : MF_UNCHECKED)));
     }
-    // A control that the form hid cannot keep the focus: it goes to the plot
-    // (hiding it may have handed the focus to the window itself).
-    if (const HWND now = GetFocus();
-        focus != nullptr && (now == hwnd_ || (now != nullptr && IsChild(hwnd_, now) && !IsWindowVisible(now)))) {
-        SetFocus(plot_);
-    }
-    NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, plot_, OBJID_CLIENT, CHILDID_SELF);
-    // What the game says is spoken at once, but for what the load sequence
-    // says: that waits for the window to be up, until the timer's tick or
-    // the player's first input.
-    if (form.announcements != announcements_ && !holdingLoad_) {
-        announcements_ = form.announcements;
-        Speak(form.announcement);
-    }
-    if (!form.timerEnabled && timerRunning_) {
-        KillTimer(hwnd_, kTimer1);
-        timerRunning_ = false;
-    }
+    if (changed.description) NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, plot_, OBJID_CLIENT, CHILDID_SELF);
+    if (changed.timer && !form.timerEnabled) KillTimer(hwnd_, kTimer1);
+    if (update.focus) SetFocus(ControlOf(*update.focus));
+    if (!update.announce.empty()) Speak(update.announce);
     if (update.redraw) InvalidateRect(plot_, nullptr, FALSE);
     if (form.closed) {
         DestroyWindow(hwnd_);
         return;
     }
     if (update.open == Opens::Help) OpenHelp();
-    if (update.open == Opens::About) ShowAbout();
+    if (update.open == Opens::About) ShowAboutBox(instance_, hwnd_);
 }
 
 void Mainform::Speak(const std::string& text)
@@ -491,7 +483,8 @@ void Mainform::Speak(const std::string& text)
 }
 
 // The help document in the player's web browser; the command returns at
-// once and looks at no result.
+// once and looks at no result.  Where the document is missing, the shell
+// says so in its own message.
 void Mainform::OpenHelp()
 {
     // The shell is loaded the first time help is asked for.
@@ -504,11 +497,8 @@ void Mainform::OpenHelp()
     if (shellExecute == nullptr) return;
     EnsureCom();  // the shell's file associations need it
     const std::wstring path = HelpPath();
-    // The browser's own window says what it has to say; the shell shows no
-    // message box of its own over the game.
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof(info);
-    info.fMask = SEE_MASK_FLAG_NO_UI;
     info.hwnd = hwnd_;
     info.lpVerb = L"open";
     info.lpFile = path.c_str();
@@ -516,55 +506,68 @@ void Mainform::OpenHelp()
     shellExecute(&info);
 }
 
-void Mainform::ShowAbout() { ShowAboutBox(instance_, hwnd_); }
-
 LRESULT CALLBACK Mainform::PlotProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     Mainform* self = FormOf(hwnd);
+    if (self == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
     switch (message) {
     case WM_PAINT: {
         PAINTSTRUCT paint;
         const HDC dc = BeginPaint(hwnd, &paint);
-        if (self != nullptr) self->PaintPlot(dc);
+        self->PaintPlot(dc);
         EndPaint(hwnd, &paint);
         return 0;
     }
     case WM_ERASEBKGND: return 1;
-    case WM_LBUTTONDOWN: SetFocus(hwnd); return 0;
-    case WM_GETDLGCODE: return 0;
-    case WM_GETOBJECT:
-        if (self != nullptr) {
-            AccessibleText text;
-            text.name = [] { return Wide(form_text::kPlotName); };
-            text.description = [self] { return Wide(self->flow_.Form().plotDescription); };
-            text.role = ROLE_SYSTEM_CHART;
-            if (const LRESULT answer = AccessibleObject(hwnd, wParam, lParam, text); answer != 0) return answer;
-        }
+    case WM_SETFOCUS:
+        self->flow_.Focused(Control{ControlKind::Plot});
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+    case WM_KILLFOCUS: InvalidateRect(hwnd, nullptr, FALSE); return 0;
+    // A press of the plot: a click, or Space or Return while it has the
+    // focus, which the dialog keys would otherwise take.
+    case WM_LBUTTONDOWN: SetFocus(hwnd); self->Render(self->flow_.PlotPressed()); return 0;
+    case WM_GETDLGCODE: {
+        const auto* msg = reinterpret_cast<const MSG*>(lParam);
+        return msg != nullptr && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN ? DLGC_WANTMESSAGE : 0;
+    }
+    case WM_KEYDOWN:
+        if (wParam == VK_SPACE || wParam == VK_RETURN) self->Render(self->flow_.PlotPressed());
+        return 0;
+    case WM_GETOBJECT: {
+        AccessibleText text;
+        text.name = [] { return Wide(form_text::kPlotName); };
+        text.description = [self] { return Wide(self->flow_.Form().plotDescription); };
+        text.role = ROLE_SYSTEM_CHART;
+        if (const LRESULT answer = AccessibleObject(hwnd, wParam, lParam, text); answer != 0) return answer;
         break;
+    }
     default: break;
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-// The core's picture of the plot, one device pixel for each of its pixels.
+// The flow's picture of the plot, one device pixel for each of its pixels,
+// with a focus cue inside its border while the plot has the focus.
 void Mainform::PaintPlot(HDC dc)
 {
     RECT client;
     GetClientRect(plot_, &client);
-    const int width = client.right;
-    const int height = client.bottom;
-    const auto pixels =
-        picture_.Paint(width, height, static_cast<double>(dpi_) / 96.0, kPlotWidth, kPlotHeight, flow_.State());
+    const auto pixels = flow_.Picture(client.right, client.bottom, static_cast<double>(dpi_) / 96.0);
     if (pixels.empty()) return;
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;  // top-down, as the picture's rows lie
+    info.bmiHeader.biWidth = client.right;
+    info.bmiHeader.biHeight = -client.bottom;  // top-down, as the picture's rows lie
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 0, 0,
-                      static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS);
+    SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(client.right), static_cast<DWORD>(client.bottom), 0, 0, 0,
+                      static_cast<UINT>(client.bottom), pixels.data(), &info, DIB_RGB_COLORS);
+    if (GetFocus() == plot_) {
+        InflateRect(&client, -Scale(kPlotBorder + 2), -Scale(kPlotBorder + 2));
+        DrawFocusRect(dc, &client);
+    }
 }
 
 }  // namespace kymora::win

@@ -2,8 +2,8 @@
 
 // The game's window: the menus, the plot, the setting boxes with their
 // arrows and the solution boxes, laid out in form pixels scaled to the
-// window's DPI.  It passes every input to the flow and shows the form the
-// flow returns; it decides nothing about the game.
+// window's DPI.  It passes every input to the flow and shows what changed
+// in each update the flow returns; it decides nothing about the game.
 
 #include <windows.h>
 
@@ -12,7 +12,6 @@
 #include <functional>
 #include <string>
 
-#include "display/plot_picture.h"
 #include "flow/form_commands.h"
 #include "flow/form_state.h"
 #include "flow/game_flow.h"
@@ -25,6 +24,10 @@ public:
     // form pixels.
     static constexpr int kClientLeft = 153;
     static constexpr int kClientTop = 135;
+    // A box's text is shown in the form's 18 pixels where it fits, else in
+    // the largest size down to 8 pixels that fits it whole.
+    static constexpr int kBoxFontPixels = 18;
+    static constexpr int kSmallestBoxFontPixels = 8;
 
     // Creates the window and runs the load sequence; `draw`, when given,
     // stands in for the clock-seeded generator.  Shown by Show().
@@ -33,6 +36,8 @@ public:
     Mainform(const Mainform&) = delete;
     Mainform& operator=(const Mainform&) = delete;
 
+    // Shows the window, puts the focus where the load put it and says the
+    // load's words.
     void Show(int how);
     // Lets the window handle a queued message (Tab between controls).
     bool PreTranslate(MSG& msg);
@@ -43,7 +48,6 @@ public:
     HWND UpButton(int i) const { return ups_[static_cast<std::size_t>(i)]; }
     HWND DownButton(int i) const { return downs_[static_cast<std::size_t>(i)]; }
     HMENU Menus() const { return menu_; }
-    // The command of row `row` of the command table.
     static UINT CommandOf(std::size_t row) { return static_cast<UINT>(1000 + row); }
 
     const GameFlow& Flow() const { return flow_; }
@@ -63,52 +67,43 @@ private:
 
     bool OnCreate(HWND hwnd);
     void OnCommand(int id, HWND control, UINT code);
-    void OnPaint();
-    void OnTimer(UINT_PTR id);
-    void OnDpiChanged(UINT dpi, const RECT& suggested);
-    void OnActivate(bool active);
-    void OnDestroy();
+    void OnDpiChanged(UINT dpi, const RECT* suggested);
     void PaintPlot(HDC dc);
 
-    void BuildMenus();
-    void MakeFonts();
+    void BuildMenus(const FormState& form);
+    HWND ControlOf(const form_commands::Control& control) const;
     RECT PlaceOf(const form_commands::Control& control) const;
-    void Layout();
-    static RECT WindowRect(UINT dpi, DWORD style, DWORD exStyle);
-    void PlaceWindow();
+    RECT WindowRect(DWORD style) const;
     int Scale(int formPixels) const;
+    HFONT BoxFont(int pixels);
+    void FitText(std::size_t box, const std::wstring& text);
     void Render(const FormUpdate& update);
     void Speak(const std::string& text);
     void OpenHelp();
-    void ShowAbout();
 
     HINSTANCE instance_;
     HWND hwnd_ = nullptr;
     HWND plot_ = nullptr;
-    std::array<HWND, 12> boxes_{};
-    std::array<HWND, 6> ups_{};
-    std::array<HWND, 6> downs_{};
+    std::array<HWND, kPeriodBoxes> boxes_{};
+    std::array<HWND, kMaxWaves> ups_{};
+    std::array<HWND, kMaxWaves> downs_{};
     HMENU menu_ = nullptr;
-    HFONT boxFont_ = nullptr;
-    HFONT arrowFont_ = nullptr;
     UINT dpi_ = 96;
+    // The box fonts at this DPI, by size, made when first needed; the size
+    // each box now shows.
+    std::array<HFONT, kBoxFontPixels - kSmallestBoxFontPixels + 1> boxFonts_{};
+    std::array<int, kPeriodBoxes> boxPixels_{};
+    HFONT arrowFont_ = nullptr;
+    std::array<HICON, 2> icons_{};
     GameFlow flow_;
     std::function<float()> draw_;
-    PlotPicture picture_{PixelOrder::Argb32};
-    std::array<std::wstring, 12> shownText_{};
-    // The menu items' states as last set; a new menu's items are enabled
-    // and unchecked.
-    std::array<ItemShown, form_commands::kItemCount> shownItems_{};
-    unsigned announcements_ = 0;
+    // The load's update, whose focus and words wait for the window to show.
+    FormUpdate load_;
     std::wstring lastSpoken_;
     unsigned spoken_ = 0;
-    bool timerRunning_ = false;
-    // Set while the window writes a box's text to show the form: the box's
-    // change notification is then the window's own, not the player's.
-    bool showing_ = false;
-    // Set from the load sequence until the timer's tick or the player's
-    // first input: what the load says is not spoken before the window is up.
-    bool holdingLoad_ = true;
+    // Set while the window writes a box's text: that change is the game's,
+    // not the player's.
+    bool writing_ = false;
     HWND focusKept_ = nullptr;
 };
 

@@ -27,3 +27,26 @@ std::string Narrow(const std::wstring& text)
 }
 
 }  // namespace kymora::win
+
+namespace kymora::win {
+
+HFONT SystemFont(UINT dpi, int pixels, LONG weight)
+{
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    LOGFONTW font{};
+    if (SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0, dpi)) {
+        font = metrics.lfMessageFont;
+    } else {
+        lstrcpynW(font.lfFaceName, L"MS Shell Dlg 2", LF_FACESIZE);
+    }
+    if (pixels != 0) {
+        font.lfHeight = -MulDiv(pixels, static_cast<int>(dpi), 96);
+        font.lfWidth = 0;
+        font.lfWeight = weight;
+    }
+    font.lfCharSet = DEFAULT_CHARSET;
+    return CreateFontIndirectW(&font);
+}
+
+}  // namespace kymora::win

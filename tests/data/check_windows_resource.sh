@@ -28,8 +28,15 @@ expect 'VALUE "ProductName", "Kymora"'
 expect 'VALUE "InternalName", "Kymora"'
 expect 'VALUE "OriginalFilename", "Diduru.vad"'
 expect 'VALUE "CompanyName", '
-# One icon of two images: 32 x 32 and 16 x 16, 16 colours, 4 bits per pixel.
-expect 'Has 2 elements'
+expect 'VALUE "FileDescription", "Kymora"'
+expect "VALUE \"LegalCopyright\", \"$(grep -m1 '^Copyright ' "$(dirname "${BASH_SOURCE[0]}")/../../LICENSE")\""
+# One icon of ten images: 32 x 32 and 16 x 16 in 16 colours, 4 bits per
+# pixel, then 16 to 256 px in 32-bit colour.
+expect 'Has 10 elements'
 expect '"\040\040\020\000", 1, 4,'
 expect '"\020\020\020\000", 1, 4,'
+for size in 16 20 24 32 40 48 64; do
+    expect "\"$(printf '\\%03o\\%03o' "$size" "$size")\\000\\000\", 1, 32,"
+done
+expect '"\000\000\000\000", 1, 32,'
 echo "Windows resources compile and hold the version record and the icon"

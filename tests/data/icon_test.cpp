@@ -107,7 +107,9 @@ TEST(IconTest, InstalledAndWindowsFilesMatchTheImages)
 {
     QImageReader ico(QDir(kBuildDir).filePath("windows/kymora.ico"), "ico");
     ASSERT_TRUE(ico.canRead()) << ico.errorString().toStdString();
-    ASSERT_EQ(ico.imageCount(), 2);
+    // The two 16-colour drawings first, then the 32-bit images of the SVG
+    // (tests/win checks those where Windows reads them).
+    ASSERT_EQ(ico.imageCount(), 10);
 
     for (int i = 0; i < 2; ++i) {
         const ImageCase& c = kImages[i];
@@ -143,14 +145,11 @@ TEST(IconToolTest, RefusesColoursOutsideThePaletteAndPartialTransparency)
         image.setPixel(1, 2, c.pixel);
         const QString in = dir.filePath("in.png");
         ASSERT_TRUE(image.save(in));
-        for (const QStringList& args : {QStringList{"png", in, dir.filePath("out.png")},
-                                        QStringList{"ico", dir.filePath("out.ico"), in}}) {
-            QProcess tool;
-            tool.start(QStringLiteral(KYMORA_ICON_TOOL), args);
-            ASSERT_TRUE(tool.waitForFinished(10000));
-            EXPECT_EQ(tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0, c.accepted)
-                << args.first().toStdString() << ": " << tool.readAllStandardError().toStdString();
-        }
+        QProcess tool;
+        tool.start(QStringLiteral(KYMORA_ICON_TOOL), {"png", in, dir.filePath("out.png")});
+        ASSERT_TRUE(tool.waitForFinished(10000));
+        EXPECT_EQ(tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0, c.accepted)
+            << tool.readAllStandardError().toStdString();
     }
 }
 

@@ -88,9 +88,6 @@ void ExpectShows(const Mainform& form)
         EXPECT_EQ((state & MF_GRAYED) == 0, value.items[row].enabled) << item.name;
         EXPECT_EQ((state & MF_CHECKED) != 0, value.items[row].checked) << item.name;
     }
-    if (form.Spoken() > 0) {
-        EXPECT_EQ(form.LastSpoken(), Wide(value.announcement));
-    }
 }
 
 TEST(MainformTest, StartsWithTheLoadedFormAtItsPlace)
@@ -372,7 +369,7 @@ TEST(MainformTest, AboutBoxIsModalAndShowsItsLines)
     EXPECT_TRUE(seen.mainDisabled);
     ASSERT_EQ(seen.lines.size(), 6u);
     for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(Narrow(seen.lines[i]), about_text::kLines[i]) << i;
-    EXPECT_EQ(seen.client.right, MulDiv(293, static_cast<int>(seen.dpi), 96));
+    EXPECT_GE(seen.client.right, MulDiv(293, static_cast<int>(seen.dpi), 96));  // wider where a line is (tests/win/fit_test.cpp)
     EXPECT_EQ(seen.client.bottom, MulDiv(174, static_cast<int>(seen.dpi), 96));
     EXPECT_TRUE(IsWindowEnabled(form->Window()));
     EXPECT_EQ(TextOf(form->Box(0)), L" 1");
@@ -405,15 +402,31 @@ TEST(MainformTest, HelpOpensTheHelpDocumentAndReturnsAtOnce)
     ExpectShows(*form);
 }
 
-BOOL CALLBACK CountShown(HWND hwnd, LPARAM count)
+// What the system showed of its own while a command ran: the first window
+// of this thread besides the game's, closed once seen.
+struct SystemMessage {
+    HWND main = nullptr;
+    std::wstring text;
+} message;
+
+BOOL CALLBACK FindMessage(HWND hwnd, LPARAM)
 {
-    if (IsWindowVisible(hwnd)) ++*reinterpret_cast<int*>(count);
-    return TRUE;
+    if (hwnd == message.main || !IsWindowVisible(hwnd)) return TRUE;
+    for (HWND child = GetWindow(hwnd, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        message.text += TextOf(child) + L"\n";
+    }
+    PostMessageW(hwnd, WM_CLOSE, 0, 0);
+    return FALSE;
 }
 
-// Without its help document the command shows no message of its own and
-// leaves the game as it was.
-TEST(MainformTest, HelpWithoutItsDocumentLeavesTheGameAsItWas)
+void CALLBACK MessageTick(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (message.text.empty()) EnumThreadWindows(GetCurrentThreadId(), FindMessage, 0);
+}
+
+// Without its help document the command leaves the message to the system,
+// which says that the document is missing, and the game is as it was.
+TEST(MainformTest, HelpWithoutItsDocumentLeavesTheMessageToTheSystem)
 {
     auto form = ShownForm();
     const std::wstring path = form->HelpPath();
@@ -422,12 +435,15 @@ TEST(MainformTest, HelpWithoutItsDocumentLeavesTheGameAsItWas)
     SendMessageW(form->UpButton(0), BM_CLICK, 0, 0);
     ASSERT_TRUE(PumpUntil([&] { return !form->Flow().Form().timerEnabled; }));  // the one tick is past
     const FormState before = form->Flow().Form();
+    message = {};
+    message.main = form->Window();
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, MessageTick);
     Choose(*form, Caption("StartHelpMenu"));
-    testing::Pump();
-    int shown = 0;
-    EnumThreadWindows(GetCurrentThreadId(), CountShown, reinterpret_cast<LPARAM>(&shown));
+    PumpUntil([&] { return !message.text.empty(); }, 10);
+    KillTimer(nullptr, timer);
     MoveFileW(aside.c_str(), path.c_str());
-    EXPECT_EQ(shown, 1);  // the game's window alone
+    // Wine says "File not found."; Windows names the file.
+    EXPECT_FALSE(message.text.empty());
     EXPECT_TRUE(IsWindowEnabled(form->Window()));
     EXPECT_EQ(form->Flow().Form(), before);
     ExpectShows(*form);
@@ -453,6 +469,8 @@ void ExpectPlotIsTheCorePicture(Mainform& form)
     const int width = client.right;
     const int height = client.bottom;
     const UINT dpi = form.Dpi();
+    // Away from the plot, which then shows no focus cue.
+    if (GetFocus() == form.Plot()) SetFocus(form.Box(0));
     EXPECT_EQ(width, MulDiv(521, static_cast<int>(dpi), 96) - MulDiv(8, static_cast<int>(dpi), 96));
     EXPECT_EQ(height, MulDiv(209, static_cast<int>(dpi), 96) - MulDiv(16, static_cast<int>(dpi), 96));
     InvalidateRect(form.Plot(), nullptr, FALSE);
@@ -521,16 +539,23 @@ TEST(PlotTest, MatchesTheCorePictureAfterTheDpiChanges)
     }
 }
 
-TEST(PlotTest, TheTimerTicksOnce)
+// The load's words are said once the window is shown, and the timer ticks
+// once and says nothing.
+TEST(PlotTest, TheLoadIsSaidOnceShownAndTheTimerTicksOnce)
 {
-    auto form = ShownForm();
-    EXPECT_EQ(form->Spoken(), 0u);  // what the load says waits for the tick
-    ASSERT_TRUE(PumpUntil([&] { return !form->Flow().Form().timerEnabled; }, 20));
-    EXPECT_EQ(form->Spoken(), 1u);
-    EXPECT_EQ(form->LastSpoken(), Wide(form->Flow().Form().announcement));
+    GameFlow same;
+    const std::string loaded = same.Load(testing::KnownDraws()).announce;
+    ASSERT_FALSE(loaded.empty());
+    Mainform form(GetModuleHandleW(nullptr), testing::KnownDraws());
+    EXPECT_EQ(form.Spoken(), 0u) << "nothing is said before the window shows";
+    form.Show(SW_SHOWNORMAL);
+    EXPECT_EQ(form.Spoken(), 1u);
+    EXPECT_EQ(form.LastSpoken(), Wide(loaded));
+    ASSERT_TRUE(PumpUntil([&] { return !form.Flow().Form().timerEnabled; }, 20));
+    EXPECT_EQ(form.Spoken(), 1u);
     // A second tick, had the timer stayed on, would pass again through the
     // flow; the timer is gone.
-    EXPECT_FALSE(KillTimer(form->Window(), 1));
+    EXPECT_FALSE(KillTimer(form.Window(), 1));
 }
 
 }  // namespace

@@ -59,6 +59,8 @@ TEST(ResourceTest, VersionRecordOfTheProgramFile)
     EXPECT_EQ(value(L"InternalName"), "Kymora");
     EXPECT_EQ(value(L"OriginalFilename"), "Diduru.vad");
     EXPECT_EQ(value(L"CompanyName"), KYMORA_COMPANY_NAME);
+    EXPECT_EQ(value(L"FileDescription"), "Kymora");
+    EXPECT_EQ(value(L"LegalCopyright"), KYMORA_LEGAL_COPYRIGHT);
 }
 
 // An XPM image's pixels as 0xRRGGBB, -1 where it is transparent.
@@ -139,7 +141,9 @@ struct GroupEntry {
 };
 #pragma pack(pop)
 
-TEST(ResourceTest, IconOfTheProgramFileInTwoSizesOfSixteenColours)
+// The icon holds the two 16-colour drawings, each as drawn, and the SVG's
+// images in 32-bit colour at every size from 16 to 256 px.
+TEST(ResourceTest, IconOfTheProgramFileForEveryDpi)
 {
     const std::wstring exe = BuiltProgram();
     const char* icons = std::getenv("KYMORA_ICONS");
@@ -149,24 +153,34 @@ TEST(ResourceTest, IconOfTheProgramFileInTwoSizesOfSixteenColours)
     const HRSRC group = FindResourceW(file, MAKEINTRESOURCEW(1), reinterpret_cast<LPCWSTR>(RT_GROUP_ICON));
     ASSERT_NE(group, nullptr);
     const auto* header = static_cast<const WORD*>(LockResource(LoadResource(file, group)));
-    ASSERT_EQ(header[2], 2u);  // two images
     const auto* entries = reinterpret_cast<const GroupEntry*>(header + 3);
-    std::map<int, const GroupEntry*> bySize;
-    for (int i = 0; i < 2; ++i) bySize[entries[i].width] = &entries[i];
-    for (const int size : {32, 16}) {
-        SCOPED_TRACE(size);
-        ASSERT_TRUE(bySize.count(size));
-        EXPECT_EQ(bySize[size]->height, size);
-        EXPECT_EQ(bySize[size]->colours, 16);
-        EXPECT_EQ(bySize[size]->bitCount, 4);
-        const HICON icon = static_cast<HICON>(LoadImageW(file, MAKEINTRESOURCEW(1), IMAGE_ICON, size, size, 0));
+    std::map<int, std::vector<int>> sizesByBits;
+    for (int i = 0; i < header[2]; ++i) {
+        const GroupEntry& entry = entries[i];
+        const int size = entry.width == 0 ? 256 : entry.width;
+        SCOPED_TRACE(std::to_string(size) + " px, " + std::to_string(entry.bitCount) + " bits");
+        sizesByBits[entry.bitCount].push_back(size);
+        EXPECT_EQ(entry.height, entry.width);
+        const HRSRC image = FindResourceW(file, MAKEINTRESOURCEW(entry.id), reinterpret_cast<LPCWSTR>(RT_ICON));
+        ASSERT_NE(image, nullptr);
+        auto* bits = static_cast<BYTE*>(LockResource(LoadResource(file, image)));
+        const HICON icon = CreateIconFromResourceEx(bits, SizeofResource(file, image), TRUE, 0x00030000, size, size, 0);
         ASSERT_NE(icon, nullptr);
-        int width = 0;
-        const std::vector<long> expected = ReadXpm(std::string(icons) + "\\kymora-" + std::to_string(size) + ".xpm", width);
-        ASSERT_EQ(width, size);
-        EXPECT_EQ(Drawn(icon, size), expected);
+        const std::vector<long> drawn = Drawn(icon, size);
         DestroyIcon(icon);
+        if (entry.bitCount == 4) {
+            EXPECT_EQ(entry.colours, 16);
+            int width = 0;
+            EXPECT_EQ(drawn, ReadXpm(std::string(icons) + "\\kymora-" + std::to_string(size) + ".xpm", width));
+        } else {
+            // The monitor in the middle, and nothing at the corners.
+            EXPECT_NE(drawn[static_cast<std::size_t>(size * size / 2 + size / 2)], -1);
+            EXPECT_EQ(drawn[0], -1);
+            EXPECT_EQ(drawn.back(), -1);
+        }
     }
+    EXPECT_EQ(sizesByBits[4], (std::vector<int>{32, 16}));
+    EXPECT_EQ(sizesByBits[32], (std::vector<int>{16, 20, 24, 32, 40, 48, 64, 256}));
     FreeLibrary(file);
 }
 

@@ -31,6 +31,9 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineserver -w
     echo "Wine prefix made in $((SECONDS - started)) s: $WINEPREFIX"
 fi
+# Wine's own Tahoma, its dialogs' font, which Debian's Wine keeps in its
+# data folder but does not load from there.
+cp -n /usr/share/wine/fonts/tahoma*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
 # The wineserver, kept running for the command and ended after it (one that
 # runs already is kept).
 wineserver -p 2>/dev/null || true

@@ -46,6 +46,6 @@ KYMORA_WINDOWS_OUT=$out "$root/tests/win/wine_env.sh" "$root/build-win64/winepre
         ctest --test-dir "$build" -j2 --output-on-failure
     done
     echo "--- the installer under Wine"
-    tests/win/check_installer.sh "$KYMORA_WINDOWS_OUT"/Kymora-*-win32-setup.exe build-win64/tests/win/win_smoke_test.exe
+    tests/win/check_installer.sh "$KYMORA_WINDOWS_OUT"/Kymora-*-windows-setup.exe build-win64/tests/win/win_smoke_test.exe
 '
 step "done"

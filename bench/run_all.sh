@@ -5,7 +5,9 @@
 #     empty Qt main window with a menu bar built in the same tree;
 #   - idle cost: CPU time and wake-ups once the window has been up a second;
 #   - redraw: ComputeTrace beside the bare sines it needs, DrawGraph beside
-#     plain line drawing, and redraws of huge typed settings at pixel ratio 2.
+#     plain line drawing, and redraws of huge typed settings at pixel ratio 2;
+#   - where Wine is installed, the Windows program's start-up and memory
+#     beside an empty Win32 window with the common controls 6.
 #
 #   bench/run_all.sh
 #
@@ -41,6 +43,17 @@ section "Redraw: ComputeTrace beside its sines"
 
 section "Redraw: DrawGraph beside plain lines, and huge typed settings at pixel ratio 2"
 QT_QPA_PLATFORM=offscreen "$build_dir/bench/draw_bench" || missed=1
+
+# The Windows program's start-up and memory under Wine, where Wine and the
+# cross compilers are installed (build-win64/, its own Wine prefix).
+if command -v wine >/dev/null && command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
+    section "Windows: start-up and memory under Wine, beside an empty window with the common controls"
+    (cd "$root" && cmake --preset win64 >/dev/null \
+        && cmake --build --preset win64 --target win_kymora_probe win_empty_window win_empty_window_controls \
+            win_startup_compare) >/dev/null
+    "$root/tests/win/wine_env.sh" "$root/build-win64/wineprefix" \
+        bash "$root/bench/win/run.sh" "$root/build-win64" "$runs" || missed=1
+fi
 
 if [ "$missed" -ne 0 ]; then
     echo; echo "Some targets were missed (marked MISSED above)."

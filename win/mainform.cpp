@@ -212,7 +212,7 @@ LRESULT Mainform::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_TIMER:
         if (wParam == kTimer1) Render(flow_.Timer());
         return 0;
-    case WM_DPICHANGED: OnDpiChanged(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam)); return 0;
+    case WM_DPICHANGED: OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); return 0;
     case WM_ACTIVATE:
         // The focus comes back where it was when the window was left.
         if (LOWORD(wParam) == WA_INACTIVE) focusKept_ = GetFocus();
@@ -257,6 +257,7 @@ bool Mainform::OnCreate(HWND hwnd)
                               IDC_BOX0 + stop.index, nullptr);
             SendMessageW(boxes_[i], EM_SETLIMITTEXT, 0, 0);  // no limit on a box's text
             SetWindowSubclass(boxes_[i], BoxProc, 1, 0);
+            FitText(i, Wide(box.text));
             NameControl(boxes_[i], Wide(form_text::PeriodName(stop.index)));
             break;
         }
@@ -271,7 +272,12 @@ bool Mainform::OnCreate(HWND hwnd)
         }
     }
     if (plot_ == nullptr) return false;
-    OnDpiChanged(dpi_, nullptr);
+    LoadIcons();
+    // Placed again where the window's DPI is not the system's.
+    RECT now{};
+    GetWindowRect(hwnd, &now);
+    const RECT wanted = WindowRect(static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)));
+    if (!EqualRect(&now, &wanted)) OnDpiChanged(dpi_, wanted);
     SetTimer(hwnd, kTimer1, static_cast<UINT>(kTimer1IntervalMs), nullptr);
     return true;
 }
@@ -400,8 +406,8 @@ void Mainform::OnCommand(int id, HWND control, UINT code)
 }
 
 // Every control at its place, with its font and the icons, at the window's
-// DPI; the window at its place too, as `suggested` or as the form's.
-void Mainform::OnDpiChanged(UINT dpi, const RECT* suggested)
+// DPI, and the window at the place `suggested`.
+void Mainform::OnDpiChanged(UINT dpi, const RECT& suggested)
 {
     dpi_ = dpi;
     for (HFONT& font : boxFonts_) {
@@ -420,17 +426,21 @@ void Mainform::OnDpiChanged(UINT dpi, const RECT* suggested)
             SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(arrowFont_), TRUE);
         }
     }
-    // The icons of the title bar and the task bar, in the sizes of this DPI.
+    LoadIcons();
+    SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(plot_, nullptr, FALSE);
+}
+
+// The icons of the title bar and the task bar, in the sizes of this DPI.
+void Mainform::LoadIcons()
+{
     for (const int big : {0, 1}) {
         const int size = GetSystemMetricsForDpi(big ? SM_CXICON : SM_CXSMICON, dpi_);
         const HICON icon = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_KYMORA), IMAGE_ICON, size, size, 0));
         SendMessageW(hwnd_, WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon));
         DestroyIcon(std::exchange(icons_[At(big)], icon));
     }
-    const RECT rect = suggested != nullptr ? *suggested : WindowRect(static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE)));
-    SetWindowPos(hwnd_, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-    InvalidateRect(plot_, nullptr, FALSE);
 }
 
 // Shows what changed in the update, and does what it asks.

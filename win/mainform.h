@@ -67,7 +67,8 @@ private:
 
     bool OnCreate(HWND hwnd);
     void OnCommand(int id, HWND control, UINT code);
-    void OnDpiChanged(UINT dpi, const RECT* suggested);
+    void OnDpiChanged(UINT dpi, const RECT& suggested);
+    void LoadIcons();
     void PaintPlot(HDC dc);
 
     void BuildMenus(const FormState& form);

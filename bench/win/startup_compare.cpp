@@ -1,13 +1,14 @@
 // Start-up to the first painted frame and peak memory of the game beside
 // the empty window, measured in one run and printed as ratios.
 //
-//   win_startup_compare [--runs N] <win_kymora_probe.exe> <win_empty_window.exe>
-//                       [<win_empty_window_controls.exe>]
+//   win_startup_compare [--runs N] <win_kymora_probe.exe> <win_empty_window_controls.exe>
+//                       [<win_empty_window.exe>]
 //
-// The targets are against the empty window.  A third program, the empty
-// window with the common controls loaded, is measured in the same turns and
-// its ratios printed for reference: they show how much of the difference is
-// the common controls' own load.
+// The targets are against the empty window that loads the common controls 6,
+// as every window with a native control must: start-up within 1.15 of it,
+// memory within 1.10.  A third program, the same empty window without the
+// common controls, is measured in the same turns and its ratios printed for
+// reference: they show what the common controls' own load costs.
 //
 // The time is from just before CreateProcess to the moment the probe saw its
 // first frame painted (bench/win/first_frame.h).  The two run in turns, N
@@ -22,7 +23,8 @@
 
 namespace {
 
-constexpr double kTarget = 1.15;
+constexpr double kTimeTarget = 1.15;
+constexpr double kMemoryTarget = 1.10;
 
 struct Launch {
     double milliseconds = 0;
@@ -86,7 +88,8 @@ int wmain(int argc, wchar_t** argv)
     const int count = argc - first;
     if (count != 2 && count != 3) {
         std::fprintf(stderr,
-                     "usage: win_startup_compare [--runs N] <game probe> <empty window> [<empty window with controls>]\n");
+                     "usage: win_startup_compare [--runs N] <game probe> <empty window with the common controls> "
+                     "[<empty window>]\n");
         return 2;
     }
     std::wstring programs[3];
@@ -105,7 +108,7 @@ int wmain(int argc, wchar_t** argv)
             priv[p].push_back(launch.peakPrivateMb);
         }
     }
-    const char* names[3] = {"game", "empty window", "+ controls"};
+    const char* names[3] = {"game", "empty + cc 6", "empty window"};
     std::printf("%-14s %14s %18s %18s\n", "", "first frame ms", "peak working MB", "peak private MB");
     for (int p = 0; p < count; ++p) {
         std::printf("%-14s %14.1f %18.2f %18.2f\n", names[p], Median(ms[p]), Median(ws[p]), Median(priv[p]));
@@ -115,15 +118,16 @@ int wmain(int argc, wchar_t** argv)
     const char* what[3] = {"start-up to the first frame", "peak working set", "peak private bytes"};
     bool met = true;
     for (int r = 0; r < 3; ++r) {
-        const bool ok = ratios[r] <= kTarget;
+        const double target = r == 0 ? kTimeTarget : kMemoryTarget;
+        const bool ok = ratios[r] <= target;
         met = met && ok;
-        std::printf("ratio %-28s %.3f (target <= %.2f) %s\n", what[r], ratios[r], kTarget, ok ? "met" : "MISSED");
+        std::printf("ratio %-28s %.3f (target <= %.2f) %s\n", what[r], ratios[r], target, ok ? "met" : "MISSED");
     }
     if (count == 3) {
         const double reference[3] = {Median(ms[0]) / Median(ms[2]), Median(ws[0]) / Median(ws[2]),
                                      Median(priv[0]) / Median(priv[2])};
         for (int r = 0; r < 3; ++r) {
-            std::printf("for reference, against the empty window with the common controls: %-28s %.3f\n", what[r],
+            std::printf("for reference, against the empty window without them: %-28s %.3f\n", what[r],
                         reference[r]);
         }
     }

@@ -574,8 +574,10 @@ void Mainform::PaintPlot(HDC dc)
     info.bmiHeader.biCompression = BI_RGB;
     SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(client.right), static_cast<DWORD>(client.bottom), 0, 0, 0,
                       static_cast<UINT>(client.bottom), pixels.data(), &info, DIB_RGB_COLORS);
-    if (GetFocus() == plot_) {
-        InflateRect(&client, -Scale(kPlotBorder + 2), -Scale(kPlotBorder + 2));
+    // The system's dotted focus rectangle, as thick as two form pixels.
+    InflateRect(&client, -Scale(kPlotBorder + 1), -Scale(kPlotBorder + 1));
+    for (int line = 0; GetFocus() == plot_ && line < Scale(2); ++line) {
+        InflateRect(&client, -1, -1);
         DrawFocusRect(dc, &client);
     }
 }

@@ -42,6 +42,7 @@ VIAddVersionKey "LegalCopyright" "${COPYRIGHT}"
 !define MUI_ICON "${STAGE}\..\kymora.ico"
 !define MUI_UNICON "${STAGE}\..\kymora.ico"
 !define MUI_ABORTWARNING
+!define MUI_WELCOMEPAGE_TEXT "Setup will install Kymora ${DISPLAY_VERSION} for you alone, in your own programs folder, without asking for administrator rights.$\r$\n$\r$\nIf Kymora is running, Setup closes it first.$\r$\n$\r$\nClick Next to continue."
 !define MUI_FINISHPAGE_RUN "$INSTDIR\Kymora.exe"
 !define MUI_FINISHPAGE_RUN_TEXT "Run Kymora"
 !insertmacro MUI_PAGE_WELCOME

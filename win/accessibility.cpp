@@ -148,7 +148,15 @@ public:
     }
     HRESULT STDMETHODCALLTYPE accNavigate(long d, VARIANT s, VARIANT* e) override { return inner_->accNavigate(d, s, e); }
     HRESULT STDMETHODCALLTYPE accHitTest(long x, long y, VARIANT* c) override { return inner_->accHitTest(x, y, c); }
-    HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT c) override { return inner_->accDoDefaultAction(c); }
+    HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT c) override
+    {
+        const HRESULT done = inner_->accDoDefaultAction(c);
+        if (FAILED(done) && IsSelf(c) && text_.press) {
+            text_.press();
+            return S_OK;
+        }
+        return done;
+    }
     HRESULT STDMETHODCALLTYPE put_accName(VARIANT c, BSTR n) override { return inner_->put_accName(c, n); }
     HRESULT STDMETHODCALLTYPE put_accValue(VARIANT c, BSTR v) override { return inner_->put_accValue(c, v); }
 
@@ -170,6 +178,10 @@ LRESULT CALLBACK NamedControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
         AccessibleText text;
         const std::wstring copy = *name;
         text.name = [copy] { return copy; };
+        // A push button's action is its click, as Windows' own object does it.
+        wchar_t cls[16] = {};
+        GetClassNameW(hwnd, cls, 16);
+        if (lstrcmpiW(cls, WC_BUTTONW) == 0) text.press = [hwnd] { PostMessageW(hwnd, BM_CLICK, 0, 0); };
         if (const LRESULT answer = AccessibleObject(hwnd, wParam, lParam, text); answer != 0) return answer;
         break;
     }

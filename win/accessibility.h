@@ -24,6 +24,8 @@ struct AccessibleText {
     std::function<std::wstring()> name;
     std::function<std::wstring()> description;  // may be empty
     long role = 0;                              // 0: the control's own
+    // The default action where the system's object has none; may be empty.
+    std::function<void()> press;
 };
 
 // Answers WM_GETOBJECT for the client object of `hwnd`: the system's own

@@ -60,17 +60,18 @@ TEST(InputTest, EveryPressOfAnArrowIsOneStep)
     }
     EXPECT_EQ(Setting(*form, 0), 13.0f) << "ten quick clicks";
 
-    // The accessibility action, where the system's MSAA object has one.
+    // The accessibility action, five times in a row.
     IAccessible* object = nullptr;
     ASSERT_HRESULT_SUCCEEDED(AccessibleObjectFromWindow(form->DownButton(0), static_cast<DWORD>(OBJID_CLIENT),
                                                         kIidAccessible, reinterpret_cast<void**>(&object)));
     VARIANT self{};
     self.vt = VT_I4;
     self.lVal = CHILDID_SELF;
-    const bool acts = SUCCEEDED(object->accDoDefaultAction(self));
+    for (int i = 0; i < 5; ++i) EXPECT_HRESULT_SUCCEEDED(object->accDoDefaultAction(self));
     object->Release();
-    PumpUntil([&] { return Setting(*form, 0) != 13.0f; }, acts ? 10 : 0.2);
-    EXPECT_EQ(Setting(*form, 0), acts ? 12.0f : 13.0f) << (acts ? "" : "(no default action in this MSAA)");
+    PumpUntil([&] { return Setting(*form, 0) == 8.0f; });
+    testing::Pump();
+    EXPECT_EQ(Setting(*form, 0), 8.0f) << "MSAA's default action";
 }
 
 TEST(InputTest, APressOfThePlotSaysTheTraceAgain)
@@ -115,11 +116,11 @@ TEST(InputTest, EveryTextChangeButTheGamesOwnIsTyped)
     self.vt = VT_I4;
     self.lVal = CHILDID_SELF;
     BSTR seven = SysAllocString(L"7");
-    const bool puts = SUCCEEDED(object->put_accValue(self, seven));
+    EXPECT_HRESULT_SUCCEEDED(object->put_accValue(self, seven));
     SysFreeString(seven);
     object->Release();
-    PumpUntil([&] { return Setting(*form, 1) != 5.0f; }, puts ? 10 : 0.2);
-    EXPECT_EQ(Setting(*form, 1), puts ? 7.0f : 5.0f) << (puts ? "MSAA's value" : "(no value in this MSAA)");
+    PumpUntil([&] { return Setting(*form, 1) != 5.0f; });
+    EXPECT_EQ(Setting(*form, 1), 7.0f) << "MSAA's value";
 }
 
 void Paste(Mainform& form, HWND box, const std::wstring& text)

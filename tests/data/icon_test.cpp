@@ -103,23 +103,29 @@ TEST(IconTest, TheWindowIconHoldsBothImages)
     EXPECT_TRUE(sizes.contains(QSize(16, 16)));
 }
 
-TEST(IconTest, InstalledAndWindowsFilesMatchTheImages)
+TEST(IconTest, InstalledFilesMatchTheImages)
 {
+    for (const ImageCase& c : kImages) {
+        SCOPED_TRACE(c.size);
+        const QString png = QStringLiteral("%1/icons/%2x%2/%3.png").arg(kBuildDir).arg(c.size).arg(kAppId);
+        EXPECT_EQ(Load(png), Load(QString::fromLatin1(c.resource))) << png.toStdString();
+    }
+}
+
+// The Windows icon: the two 16-colour drawings first, then the 32-bit
+// images of the SVG (tests/win checks those where Windows reads them).
+TEST(IconTest, TheWindowsIconStartsWithTheImages)
+{
+#ifndef KYMORA_WINDOWS_ICON_BUILT
+    GTEST_SKIP() << "the Windows icon is not made without Python and rsvg-convert";
+#endif
     QImageReader ico(QDir(kBuildDir).filePath("windows/kymora.ico"), "ico");
     ASSERT_TRUE(ico.canRead()) << ico.errorString().toStdString();
-    // The two 16-colour drawings first, then the 32-bit images of the SVG
-    // (tests/win checks those where Windows reads them).
     ASSERT_EQ(ico.imageCount(), 10);
-
     for (int i = 0; i < 2; ++i) {
-        const ImageCase& c = kImages[i];
-        SCOPED_TRACE(c.size);
-        const QImage source = Load(QString::fromLatin1(c.resource));
-        const QString png = QStringLiteral("%1/icons/%2x%2/%3.png").arg(kBuildDir).arg(c.size).arg(kAppId);
-        EXPECT_EQ(Load(png), source) << png.toStdString();
-
+        SCOPED_TRACE(kImages[i].size);
         ASSERT_TRUE(ico.jumpToImage(i));
-        EXPECT_EQ(ico.read().convertToFormat(QImage::Format_ARGB32), source);
+        EXPECT_EQ(ico.read().convertToFormat(QImage::Format_ARGB32), Load(QString::fromLatin1(kImages[i].resource)));
     }
 }
 

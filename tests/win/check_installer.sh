@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Windows installer silently under Wine, as the user and for the
-# user alone, starts the game from where it was installed (the smoke test
+# Reads the setup program's version record, installs it silently under Wine,
+# as the user and for the user alone, starts the game from where it was installed (the smoke test
 # plays it), checks the program (64-bit on 64-bit Windows), the shortcut and
 # the Apps & features entry (its size and its URLs); installs it again over
 # a running game, which is closed first; uninstalls it while the game runs,
@@ -35,6 +35,12 @@ wait_for() {
 # The game's processes of this prefix, started from the installed folder.
 running() { pgrep -f 'Programs.Kymora.Kymora\.exe' >/dev/null; }
 before=$(listing)
+
+# The setup program's own version record, read as UTF-16 strings.
+record=$(strings -el "$installer")
+for value in 'Kymora Setup' "$(grep -m1 '^Copyright ' "$(dirname "${BASH_SOURCE[0]}")/../../LICENSE")"; do
+    grep -qxF -- "$value" <<<"$record" || fail "the setup program's version record lacks '$value'"
+done
 
 wine "$installer" /S
 dir=$(find "$drive/users" -maxdepth 5 -type d -path '*AppData/Local/Programs/Kymora' | head -1)

@@ -50,8 +50,8 @@ esac
 # 13 (Wine 10).  The 32-bit Wine is an i386 package, which install_missing
 # enables the architecture for.
 windows_packages() {
-    printf '%s\n' g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix nsis zip python3
-    [ "${1:-}" != test ] || printf '%s\n' googletest wine wine64 wine32:i386 fonts-wine xvfb xauth
+    printf '%s\n' g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix nsis zip python3 librsvg2-bin
+    [ "${1:-}" != test ] || printf '%s\n' googletest wine wine64 wine32:i386 fonts-wine xvfb xauth file binutils
 }
 
 # The packages one command needs on this release, one a line.  `play` gets

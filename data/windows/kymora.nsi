@@ -21,6 +21,7 @@ ManifestDPIAware true
 !include FileFunc.nsh
 !include WinMessages.nsh
 !include x64.nsh
+!include Sections.nsh
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Kymora"
 
@@ -86,13 +87,28 @@ Section "Kymora"
     SetShellVarContext current
     Call CloseKymora
     SetOutPath "$INSTDIR"
-    ${If} ${RunningX64}
-        File "/oname=Kymora.exe" "${STAGE}\Kymora64.exe"
-    ${Else}
-        File "${STAGE}\Kymora.exe"
-    ${EndIf}
     File "${STAGE}\kymora-help.html"
     File "${STAGE}\LICENSE.txt"
+SectionEnd
+
+; One of the two programs, as .onInit chose: the space the folder page
+; shows is that of the one installed.
+Section "-64-bit program" Program64
+    File "/oname=Kymora.exe" "${STAGE}\Kymora64.exe"
+SectionEnd
+Section "-32-bit program" Program32
+    File "${STAGE}\Kymora.exe"
+SectionEnd
+
+Function .onInit
+    ${If} ${RunningX64}
+        !insertmacro UnselectSection ${Program32}
+    ${Else}
+        !insertmacro UnselectSection ${Program64}
+    ${EndIf}
+FunctionEnd
+
+Section "-Entry"
     WriteUninstaller "$INSTDIR\Uninstall.exe"
     CreateShortcut "$SMPROGRAMS\Kymora.lnk" "$INSTDIR\Kymora.exe"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Kymora"

@@ -133,37 +133,37 @@ TEST(MainformTest, StartsWithTheLoadedFormAtItsPlace)
     EXPECT_EQ(down3.right - down3.left, scale(313) - scale(296));
 }
 
+// The menu bar holds the table's menus, each with the table's items in its
+// order, separators where the table has them, and each item's command.
 TEST(MainformTest, BuildsItsMenusFromTheCommandTable)
 {
     auto form = ShownForm();
     const HMENU bar = form->Menus();
-    ASSERT_EQ(GetMenuItemCount(bar), 3);
-    const wchar_t* titles[] = {L"&Game", L"&Options", L"&Help"};
-    const std::vector<std::vector<std::wstring>> items = {
-        {L"&New Game", L"&Show Solution", L"", L"E&xit"},
-        {L"&Add Wave", L"&Remove Wave", L"", L"&High Fidelity"},
-        {L"&Kymora Help", L"", L"&About Kymora"},
-    };
-    for (int m = 0; m < 3; ++m) {
+    ASSERT_EQ(GetMenuItemCount(bar), static_cast<int>(std::size(form_commands::kMenus)));
+    for (std::size_t m = 0; m < std::size(form_commands::kMenus); ++m) {
         wchar_t text[64] = {};
         GetMenuStringW(bar, static_cast<UINT>(m), text, 64, MF_BYPOSITION);
-        EXPECT_STREQ(text, titles[m]);
-        const HMENU popup = GetSubMenu(bar, m);
-        ASSERT_EQ(GetMenuItemCount(popup), static_cast<int>(items[At(m)].size()));
-        for (int i = 0; i < GetMenuItemCount(popup); ++i) {
+        EXPECT_EQ(Narrow(text), form_commands::kMenus[m].caption);
+        const HMENU popup = GetSubMenu(bar, static_cast<int>(m));
+        int position = 0;
+        for (std::size_t row = 0; row < form_commands::kItemCount; ++row) {
+            const form_commands::ItemRow& item = form_commands::kItems[row];
+            if (item.menu != form_commands::kMenus[m].menu) continue;
+            SCOPED_TRACE(item.name);
             MENUITEMINFOW info{};
             info.cbSize = sizeof(info);
-            info.fMask = MIIM_FTYPE | MIIM_STRING;
+            info.fMask = MIIM_FTYPE | MIIM_STRING | MIIM_ID;
             info.dwTypeData = text;
             info.cch = 64;
             text[0] = L'\0';
-            GetMenuItemInfoW(popup, static_cast<UINT>(i), TRUE, &info);
-            const bool separator = (info.fType & MFT_SEPARATOR) != 0;
-            EXPECT_EQ(separator, items[At(m)][At(i)].empty());
-            if (!separator) {
-                EXPECT_EQ(std::wstring(text), items[At(m)][At(i)]);
+            ASSERT_TRUE(GetMenuItemInfoW(popup, static_cast<UINT>(position++), TRUE, &info));
+            EXPECT_EQ((info.fType & MFT_SEPARATOR) != 0, item.IsSeparator());
+            if (!item.IsSeparator()) {
+                EXPECT_EQ(Narrow(text), item.caption);
+                EXPECT_EQ(info.wID, Mainform::CommandOf(row));
             }
         }
+        EXPECT_EQ(GetMenuItemCount(popup), position);
     }
 }
 

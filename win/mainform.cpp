@@ -66,6 +66,7 @@ LRESULT CALLBACK BoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, 
         break;
     case WM_UNICHAR:
         if (wParam == UNICODE_NOCHAR) return TRUE;
+        if (wParam > 0x10FFFF || IS_HIGH_SURROGATE(wParam) || IS_LOW_SURROGATE(wParam)) return FALSE;  // no character
         if (wParam > 0xFFFF) insert(static_cast<char32_t>(wParam));
         else SendMessageW(hwnd, WM_CHAR, wParam, lParam);
         return FALSE;
@@ -244,7 +245,7 @@ bool Mainform::OnCreate(HWND hwnd)
             if (font != nullptr) SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
             return made;
         };
-        const DWORD arrowStyle = BS_PUSHBUTTON | BS_NOTIFY | (form.arrowsVisible[i] ? WS_VISIBLE : 0U);
+        const auto arrowStyle = [&] { return BS_PUSHBUTTON | BS_NOTIFY | (form.arrowsVisible[i] ? WS_VISIBLE : 0U); };
         switch (stop.kind) {
         case ControlKind::Plot:
             plot_ = child(kPlotClass, "", WS_VISIBLE, IDC_PLOT, nullptr);
@@ -262,11 +263,11 @@ bool Mainform::OnCreate(HWND hwnd)
             break;
         }
         case ControlKind::Up:
-            ups_[i] = child(WC_BUTTONW, form_text::kUpCaption, arrowStyle, IDC_UP0 + stop.index, arrowFont_);
+            ups_[i] = child(WC_BUTTONW, form_text::kUpCaption, arrowStyle(), IDC_UP0 + stop.index, arrowFont_);
             NameControl(ups_[i], Wide(form_text::UpName(stop.index)));
             break;
         case ControlKind::Down:
-            downs_[i] = child(WC_BUTTONW, form_text::kDownCaption, arrowStyle, IDC_DOWN0 + stop.index, arrowFont_);
+            downs_[i] = child(WC_BUTTONW, form_text::kDownCaption, arrowStyle(), IDC_DOWN0 + stop.index, arrowFont_);
             NameControl(downs_[i], Wide(form_text::DownName(stop.index)));
             break;
         }

@@ -164,6 +164,7 @@ TEST(InputTest, CharactersBeyondTheBasicPlaneStayWhole)
     SendMessageW(box, WM_CHAR, L'8', 1);
     EXPECT_TRUE(SendMessageW(box, WM_UNICHAR, UNICODE_NOCHAR, 0));
     SendMessageW(box, WM_UNICHAR, 0x1F600, 1);
+    SendMessageW(box, WM_UNICHAR, 0x110000, 1);  // beyond Unicode: nothing
     EXPECT_EQ(TextOf(box), L"8\U0001F600");
     EXPECT_EQ(form->Flow().Form().period[0].text, "8\xF0\x9F\x98\x80");
 

@@ -268,19 +268,23 @@ void Mainform::Show(const FormUpdate& update)
     if (changed.closed && form.closed) close();
 }
 
+// Words that come before the window is shown and active, the load's, wait
+// for it: a screen reader follows the window the player is in.
 void Mainform::Say(const QString& words)
 {
-    if (isVisible()) {
+    if (isActiveWindow()) {
         traceNotice_->Announce(words);
     } else {
         unsaid_ = words;
     }
 }
 
-void Mainform::showEvent(QShowEvent* event)
+void Mainform::changeEvent(QEvent* event)
 {
-    QMainWindow::showEvent(event);
-    if (!unsaid_.isEmpty()) traceNotice_->Announce(std::exchange(unsaid_, QString()));
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !unsaid_.isEmpty()) {
+        traceNotice_->Announce(std::exchange(unsaid_, QString()));
+    }
 }
 
 }  // namespace kymora

@@ -52,7 +52,7 @@ signals:
     void graphDrawn();
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void CreateControls();
@@ -67,7 +67,7 @@ private:
     TraceNotice* traceNotice_ = nullptr;
     // The game is writing a box: its text change is the game's own.
     bool writing_ = false;
-    // Words to say once the window is shown: the load's.
+    // Words to say once the window is shown and active: the load's.
     QString unsaid_;
 };
 

@@ -437,20 +437,21 @@ TEST_F(MainformTest, PressingThePlotSaysTheTraceAgain)
     EXPECT_EQ(form.Picture1->accessibleDescription(), trace);
 }
 
-// The load's words are said once the window shows, not before, and once.
-TEST(MainformLoad, SaysTheNewGameOnceTheWindowIsShown)
+// The load's words are said once the window is shown and active, where a
+// screen reader follows the player, not before, and only once.
+TEST(MainformLoad, SaysTheNewGameOnceTheWindowIsShownAndActive)
 {
     Mainform form;
     Heard heard(form);
     EXPECT_TRUE(form.Notice()->accessibleName().isEmpty()) << "said before the window showed";
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    const std::vector<QString> said = {"New game, 3 waves, whole periods. " + form.Picture1->accessibleDescription()};
-    EXPECT_EQ(heard.words, said);
-    form.hide();
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    EXPECT_EQ(heard.words, said);
+    for (int k = 0; k < 2; ++k) {
+        form.show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        const std::vector<QString> said = {"New game, 3 waves, whole periods. " + form.Picture1->accessibleDescription()};
+        EXPECT_EQ(heard.words, said);
+        form.hide();
+    }
 }
 
 TEST(MainformTimer, DrawsOnceAfterLoadingAndNeverAgain)

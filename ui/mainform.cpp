@@ -107,10 +107,18 @@ Mainform::Mainform(QWidget* parent) : QMainWindow(parent)
             if (Widget(control) == now) flow_.Focused(control);
         }
     });
-    Show(flow_.Load());
+    // The load's words wait for the window to be shown and active: a screen
+    // reader follows the window the player is in.
+    FormUpdate loaded = flow_.Load();
+    unsaid_ = Text(std::exchange(loaded.announce, std::string()));
+    Show(loaded);
 }
 
-Mainform::~Mainform() = default;
+Mainform::~Mainform()
+{
+    // The controls go after this, and the flow before them.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
 
 void Mainform::CreateControls()
 {
@@ -254,7 +262,7 @@ void Mainform::Show(const FormUpdate& update)
     if (update.focus) Widget(*update.focus)->setFocus();
     // What a command did, the new trace included, is spoken right after it,
     // wherever the focus is: the player keeps their place at the arrow.
-    if (!update.announce.empty()) Say(Text(update.announce));
+    if (!update.announce.empty()) traceNotice_->Announce(Text(update.announce));
 
     switch (update.open) {
     case Opens::Nothing: break;
@@ -266,17 +274,6 @@ void Mainform::Show(const FormUpdate& update)
     case Opens::About: AboutKymora::ShowModal(); break;
     }
     if (changed.closed && form.closed) close();
-}
-
-// Words that come before the window is shown and active, the load's, wait
-// for it: a screen reader follows the window the player is in.
-void Mainform::Say(const QString& words)
-{
-    if (isActiveWindow()) {
-        traceNotice_->Announce(words);
-    } else {
-        unsaid_ = words;
-    }
 }
 
 void Mainform::changeEvent(QEvent* event)

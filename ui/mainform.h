@@ -60,7 +60,6 @@ private:
     QWidget* Widget(form_commands::Control control) const;
     // Shows what the flow says changed, and does what it asks.
     void Show(const FormUpdate& update);
-    void Say(const QString& words);
 
     GameFlow flow_;
     std::vector<QAction*> items_;  // in the order of the table's items

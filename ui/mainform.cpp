@@ -107,8 +107,9 @@ Mainform::Mainform(QWidget* parent) : QMainWindow(parent)
             if (Widget(control) == now) flow_.Focused(control);
         }
     });
-    // The load's words wait for the window to be shown and active: a screen
-    // reader follows the window the player is in.
+    // The load's update shows every part of the form.  Its words wait for
+    // the window to be shown and active: a screen reader follows the window
+    // the player is in.
     FormUpdate loaded = flow_.Load();
     unsaid_ = Text(std::exchange(loaded.announce, std::string()));
     Show(loaded);
@@ -147,7 +148,6 @@ void Mainform::CreateControls()
         box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         box->setMaxLength(std::numeric_limits<int>::max());  // no length limit
         box->setAccessibleName(Text(form_text::PeriodName(i)));
-        box->hide();
         // Every change of the text but the game's own write is the player's:
         // typing, a paste, undo, or assistive technology's editing.
         connect(box, &QLineEdit::textChanged, this, [this, i](const QString& text) {
@@ -163,7 +163,6 @@ void Mainform::CreateControls()
             button->setFont(arrowFont);
             button->setAutoDefault(false);
             button->setAccessibleName(accessible);
-            button->hide();
             return button;
         };
         Up[At(i)] = makeArrow(Text(form_text::kUpCaption), kUpTop, QStringLiteral("Up%1"), Text(form_text::UpName(i)));

@@ -292,8 +292,8 @@ TEST_F(MainformTest, ArrowsStepAndRewriteTheBox)
         {true, "0.29", true, " .4", 0.4f},
         {true, ".99", false, " .9", 0.9f},
         {true, "-0.41", true, "-.3", -0.3f},
-        // Seven digits cannot hold the stepped 1234566.25: the rewrite reads
-        // back 1234566, which the change handler stores.
+        // Seven digits cannot hold the stepped 1234566.25: the box shows
+        // 1234566, and the setting is what that reads back as.
         {false, "1234567.4", false, " 1234566", 1234566.0f},
     };
     for (const auto& c : cases) {
@@ -304,7 +304,7 @@ TEST_F(MainformTest, ArrowsStepAndRewriteTheBox)
         QTest::mouseClick(c.up ? UpButton(0) : DownButton(0), Qt::LeftButton);
         EXPECT_EQ(Box(0)->text(), c.shown);
         EXPECT_EQ(Setting(0), c.setting);
-        // One press, one redraw, however often the game drew inside it.
+        // One press, one redraw.
         EXPECT_EQ(draws.count(), 1);
     }
 }

@@ -1,6 +1,7 @@
-// A long seeded random play of the real window: arrow clicks, typing of
-// sensible and malformed text, every command of the command table, resizes
-// and repaints.  After every action the window must show the form the flow
+// A long seeded random play of the real window: arrow clicks and
+// accessible presses, typing, pasting and accessible setting of sensible
+// and malformed text, every command of the command table, resizes and
+// repaints.  After every action the window must show the form the flow
 // gave, and the controls must say what the state says.
 //
 // The seed comes from KYMORA_RANDOM_PLAY_SEED (a fixed default otherwise)
@@ -8,6 +9,7 @@
 // number of actions from KYMORA_RANDOM_PLAY_ACTIONS (at least the default).
 #include "ui/mainform.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QTimer>
 #include <QApplication>
@@ -179,20 +181,12 @@ protected:
                 return "box " + std::to_string(i) + " shows '" + text.left(80).toStdString() + "', setting " +
                        Exactly(setting);
             };
+            // What the program wrote is the setting's own text; and whoever
+            // wrote it, the setting is what the text reads back as.
             if (programWrote[At(i)]) {
-                // What the program wrote is the setting's own text, and it reads
-                // back as the setting whenever 7 digits can hold the setting.
-                // (Stepping a typed value of more than 7 digits may write the
-                // text the box already shows; the box then raises no change and
-                // keeps a setting its text cannot show exactly.)
                 ASSERT_EQ(text, Written(setting)) << shown();
-                if (ReadBack(Written(setting)) == setting) {
-                    ASSERT_EQ(ReadBack(text), setting) << shown();
-                }
-            } else {
-                // Every edit of a typed box went through its change handler.
-                ASSERT_EQ(ReadBack(text), setting) << shown();
             }
+            ASSERT_EQ(ReadBack(text), setting) << shown();
 
             // The solution shows for every wave in play or for none.
             QLineEdit* hidden = form->period[At(i + 6)];
@@ -276,12 +270,19 @@ protected:
         PuzzleState expected = State();
         const float stepped = up ? expected.StepUp(i) : expected.StepDown(i);
         const QString before = form->period[At(i)]->text();
-        QTest::mouseClick(up ? form->Up[At(i)] : form->Down[At(i)], Qt::LeftButton);
+        QPushButton* arrow = up ? form->Up[At(i)] : form->Down[At(i)];
+        if (rng() % 3 == 0) {
+            // As assistive technology presses it.
+            QAccessible::queryAccessibleInterface(arrow)->actionInterface()->doAction(
+                QAccessibleActionInterface::pressAction());
+        } else {
+            QTest::mouseClick(arrow, Qt::LeftButton);
+        }
         // The box shows the stepped value in seven digits, and the setting
         // is what they read back as: only a value of more than 7 digits
         // comes back other than it was stepped to.
         const float after = State().periodSetting[At(i)];
-        ASSERT_TRUE(after == stepped || after == ReadBack(Written(stepped)))
+        ASSERT_TRUE(after == ReadBack(Written(stepped)))
             << (up ? "up" : "down") << " from '" << before.toStdString() << "' gave " << Exactly(after)
             << ", expected " << Exactly(stepped);
         programWrote[At(i)] = true;
@@ -310,6 +311,12 @@ protected:
     void Type(int i, const QString& text)
     {
         QLineEdit* box = form->period[At(i)];
+        programWrote[At(i)] = false;
+        if (rng() % 5 == 0) {
+            // As assistive technology sets a text.
+            QAccessible::queryAccessibleInterface(box)->setText(QAccessible::Value, text);
+            return;
+        }
         QTest::mouseClick(box, Qt::LeftButton);
         switch (rng() % 4) {
         case 0:  // replace everything
@@ -327,7 +334,6 @@ protected:
         } else {
             TypeKeys(box, text);
         }
-        programWrote[At(i)] = false;
     }
 
     // One random action; `what` says which, for the failure message.

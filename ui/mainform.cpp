@@ -117,7 +117,8 @@ Mainform::Mainform(QWidget* parent) : QMainWindow(parent)
 
 Mainform::~Mainform()
 {
-    // The controls go after this, and the flow before them.
+    // The flow goes before the controls: it hears nothing of the focus
+    // changes their end brings.
     disconnect(qApp, &QApplication::focusChanged, this, nullptr);
 }
 

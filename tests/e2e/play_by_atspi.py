@@ -3,7 +3,8 @@ the plot's described state reaches assistive technology after each change.
 
   play_by_atspi.py path/to/kymora
 
-In a private desktop (see desktop_session.py): Tab to wave 1's ">" button
+In a private desktop (see desktop_session.py): once the window is active a
+notification says the new game; Tab to wave 1's ">" button
 and press it with Space; the box steps, the plot's description changes, and
 a notification (what screen readers speak wherever the focus is) says the
 new description; Return and keypad Enter step it too.  Twenty presses of
@@ -99,7 +100,11 @@ def play(session):
     fresh = session.wait(lambda: session.description(plot), "the plot to describe the fresh game")
     print("fresh game: %r" % fresh)
 
+    # The load's words are announced once the window is shown and active.
+    mark = events.mark()
     session.focus_window()
+    session.wait(lambda: announced(events, mark, "New game, 3 waves, whole periods. " + fresh),
+                 "a notification announcing the new game once the window is active")
     tab_to(session, events, raise1, "wave 1's raise button")
 
     # Space presses the focused arrow: the box steps and the plot tells what

@@ -12,8 +12,9 @@
 #include <limits>
 
 #include "bench/ratio_report.h"
-#include "ui/plot_area.h"
+#include "display/plot_picture.h"
 #include "display/trace.h"
+#include "ui/plot_area.h"
 #include "display/trace_description.h"
 
 namespace {
@@ -67,7 +68,10 @@ void BM_DrawGraph(benchmark::State& bench, float typed, double ratio)
     QPainter painter(&image);
     kymora::PlotPicture picture(kymora::PixelOrder::Argb32);
     std::size_t k = 0;
-    for (auto _ : bench) kymora::PlotArea::Paint(painter, picture, states[k++ % 2], kPlot);
+    const kymora::PlotArea::Picture pictureOfState = [&](int width, int height, double r, int plotWidth, int plotHeight) {
+        return picture.Paint(width, height, r, plotWidth, plotHeight, states[k++ % 2]);
+    };
+    for (auto _ : bench) kymora::PlotArea::Paint(painter, pictureOfState, kPlot);
 }
 BENCHMARK_CAPTURE(BM_DrawGraph, ordinary, 11.0f, 1.0);
 BENCHMARK_CAPTURE(BM_DrawGraph, ordinary_ratio15, 11.0f, 1.5);
@@ -82,11 +86,15 @@ void BM_DrawAndDescribe(benchmark::State& bench)
     QImage image = Surface(1.0, kPlot);
     QPainter painter(&image);
     kymora::PlotPicture picture(kymora::PixelOrder::Argb32);
+    const kymora::PuzzleState* state = states;
+    const kymora::PlotArea::Picture pictureOfState = [&](int width, int height, double r, int plotWidth, int plotHeight) {
+        return picture.Paint(width, height, r, plotWidth, plotHeight, *state);
+    };
     std::size_t k = 0;
     for (auto _ : bench) {
-        const kymora::PuzzleState& state = states[k++ % 2];
-        kymora::PlotArea::Paint(painter, picture, state, kPlot);
-        benchmark::DoNotOptimize(kymora::DescribeTrace(state, 509.0f, 189.0f));
+        state = &states[k++ % 2];
+        kymora::PlotArea::Paint(painter, pictureOfState, kPlot);
+        benchmark::DoNotOptimize(kymora::DescribeTrace(*state, 509.0f, 189.0f));
     }
 }
 BENCHMARK(BM_DrawAndDescribe);

@@ -1,5 +1,6 @@
 #include "ui/accessible_roles.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
 
@@ -10,10 +11,26 @@
 namespace kymora {
 namespace {
 
+// A push button (the game's arrows) whose press action clicks it at once.
+// Qt's own button animates a click for a moment, and presses that come
+// within that moment make a single click: here every press is one.
+class PressedAtOnce : public QAccessibleWidget {
+public:
+    explicit PressedAtOnce(QWidget* button) : QAccessibleWidget(button, QAccessible::Button) {}
+
+    QStringList actionNames() const override { return QStringList(pressAction()) + QAccessibleWidget::actionNames(); }
+    void doAction(const QString& action) override
+    {
+        if (action != pressAction()) return QAccessibleWidget::doAction(action);
+        if (widget()->isVisible()) static_cast<QAbstractButton*>(widget())->click();
+    }
+};
+
 QAccessibleInterface* GameInterface(const QString& className, QObject* object)
 {
     if (object == nullptr || !object->isWidgetType()) return nullptr;
     auto* widget = static_cast<QWidget*>(object);
+    if (className == QLatin1String("QPushButton")) return new PressedAtOnce(widget);
     if (className == QLatin1String(PlotArea::staticMetaObject.className())) {
         return new QAccessibleWidget(widget, QAccessible::Chart);
     }

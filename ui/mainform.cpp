@@ -1,6 +1,7 @@
 #include "ui/mainform.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -11,8 +12,8 @@
 #include <cstddef>
 #include <limits>
 #include <string>
+#include <utility>
 
-#include "flow/form_commands.h"
 #include "flow/form_layout.h"
 #include "flow/form_texts.h"
 #include "ui/about_kymora.h"
@@ -100,10 +101,26 @@ Mainform::Mainform(QWidget* parent) : QMainWindow(parent)
     // The form's place and size are those of its client area, below the menu bar.
     const int menuHeight = menuBar()->sizeHint().height();
     setGeometry(QRect(kClientPosition - QPoint(0, menuHeight), QSize(kClientWidth, kClientHeight + menuHeight)));
-    Show(flow_.Load());
+    // The flow hears of every move of the focus among the form's controls.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        for (const form_commands::Control& control : form_commands::kTabOrder) {
+            if (Widget(control) == now) flow_.Focused(control);
+        }
+    });
+    // The load's update shows every part of the form.  Its words wait for
+    // the window to be shown and active: a screen reader follows the window
+    // the player is in.
+    FormUpdate loaded = flow_.Load();
+    unsaid_ = Text(std::exchange(loaded.announce, std::string()));
+    Show(loaded);
 }
 
-Mainform::~Mainform() = default;
+Mainform::~Mainform()
+{
+    // The flow goes before the controls: it hears nothing of the focus
+    // changes their end brings.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
 
 void Mainform::CreateControls()
 {
@@ -111,10 +128,13 @@ void Mainform::CreateControls()
     client->setObjectName(QStringLiteral("client"));
     setCentralWidget(client);
 
-    Picture1 = new PlotArea(flow_.State(), client);
+    Picture1 = new PlotArea([this](int width, int height, double ratio, int plotWidth, int plotHeight) {
+        return flow_.Picture(width, height, ratio, plotWidth, plotHeight);
+    }, client);
     Picture1->setObjectName(QStringLiteral("Picture1"));
     Picture1->setGeometry(kPlotLeft, kPlotTop, kPlotWidth, kPlotHeight);
     Picture1->setAccessibleName(Text(form_text::kPlotName));
+    connect(Picture1, &PlotArea::pressed, this, [this] { Show(flow_.PlotPressed()); });
     traceNotice_ = new TraceNotice(client);
 
     const QFont boxFont = FormFont(18, QFont::Normal);
@@ -129,11 +149,11 @@ void Mainform::CreateControls()
         box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         box->setMaxLength(std::numeric_limits<int>::max());  // no length limit
         box->setAccessibleName(Text(form_text::PeriodName(i)));
-        box->hide();
-        // textEdited, unlike textChanged, is the player's typing alone: the
-        // game's own writes happen inside the flow.
-        connect(box, &QLineEdit::textEdited, this,
-                [this, i](const QString& text) { Show(flow_.Typed(i, text.toStdString())); });
+        // Every change of the text but the game's own write is the player's:
+        // typing, a paste, undo, or assistive technology's editing.
+        connect(box, &QLineEdit::textChanged, this, [this, i](const QString& text) {
+            if (!writing_) Show(flow_.Typed(i, text.toStdString()));
+        });
         period[At(i)] = box;
     }
     for (int i = 0; i < kMaxWaves; ++i) {
@@ -144,7 +164,6 @@ void Mainform::CreateControls()
             button->setFont(arrowFont);
             button->setAutoDefault(false);
             button->setAccessibleName(accessible);
-            button->hide();
             return button;
         };
         Up[At(i)] = makeArrow(Text(form_text::kUpCaption), kUpTop, QStringLiteral("Up%1"), Text(form_text::UpName(i)));
@@ -156,22 +175,13 @@ void Mainform::CreateControls()
     // The tab order of the form, from the command table.
     QWidget* previous = nullptr;
     for (const form_commands::Control& control : form_commands::kTabOrder) {
-        QWidget* widget = nullptr;
-        switch (control.kind) {
-        case form_commands::ControlKind::Plot: widget = Picture1; break;
-        case form_commands::ControlKind::Box: widget = period[At(control.index)]; break;
-        case form_commands::ControlKind::Up: widget = Up[At(control.index)]; break;
-        case form_commands::ControlKind::Down: widget = Down[At(control.index)]; break;
-        }
-        if (previous) setTabOrder(previous, widget);
-        previous = widget;
+        if (previous) setTabOrder(previous, Widget(control));
+        previous = Widget(control);
     }
-    Picture1->setFocus();
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(kTimer1IntervalMs);
     connect(Timer1, &QTimer::timeout, this, [this] { Show(flow_.Timer()); });
-    Timer1->start();
 
     CommonDialog1 = new CommonDialog(this);
 }
@@ -180,14 +190,14 @@ void Mainform::CreateControls()
 // their mnemonics; no item has a shortcut key.
 void Mainform::CreateMenus()
 {
+    std::vector<QMenu*> menus;  // in the order of the table's menus
     for (const form_commands::MenuRow& row : form_commands::kMenus) {
-        QMenu* menu = menuBar()->addMenu(Text(row.caption));
-        menu->setObjectName(QString::fromLatin1(row.name));
-        menus_.push_back(menu);
+        menus.push_back(menuBar()->addMenu(Text(row.caption)));
+        menus.back()->setObjectName(QString::fromLatin1(row.name));
     }
     for (std::size_t k = 0; k < form_commands::kItemCount; ++k) {
         const form_commands::ItemRow& row = form_commands::kItems[k];
-        QMenu* menu = menus_[static_cast<std::size_t>(row.menu)];
+        QMenu* menu = menus[static_cast<std::size_t>(row.menu)];
         QAction* item = row.IsSeparator()
                             ? menu->addSeparator()
                             : menu->addAction(Text(row.caption), this, [this, k] { Show(flow_.Menu(k)); });
@@ -198,83 +208,80 @@ void Mainform::CreateMenus()
     }
 }
 
-QMenu* Mainform::Menu(std::string_view name) const
+QWidget* Mainform::Widget(form_commands::Control control) const
 {
-    for (std::size_t k = 0; k < menus_.size(); ++k) {
-        if (name == form_commands::kMenus[k].name) return menus_[k];
+    switch (control.kind) {
+    case form_commands::ControlKind::Plot: return Picture1;
+    case form_commands::ControlKind::Box: return period[At(control.index)];
+    case form_commands::ControlKind::Up: return Up[At(control.index)];
+    case form_commands::ControlKind::Down: return Down[At(control.index)];
     }
     return nullptr;
 }
 
-QAction* Mainform::Item(std::string_view name) const
-{
-    const std::size_t row = form_commands::RowOf(name);
-    return row < items_.size() ? items_[row] : nullptr;
-}
-
 // --- Showing the form ---------------------------------------------------------
 //
-// Only what changed is touched: a box the player is typing in keeps its
-// cursor, and a control that stays shown keeps the focus.  The boxes and
-// arrows take their state before what the command did is announced, so a
-// control that a command hides hands the focus on, as the toolkit does,
-// before the player hears it.
+// Only what the update says changed is touched: a box the player is typing
+// in keeps its cursor.  The controls take their state, and the focus goes
+// where the flow says, before what the command did is said.
 void Mainform::Show(const FormUpdate& update)
 {
     const FormState& form = update.form;
-    for (std::size_t i = 0; i < form.period.size(); ++i) {
+    const FormChanges& changed = update.changed;
+    for (std::size_t i = 0; i < period.size(); ++i) {
         const BoxShown& box = form.period[i];
-        QLineEdit* edit = period[i];
-        const QString text = Text(box.text);
-        if (edit->text() != text) edit->setText(text);
-        if (edit->isEnabled() != box.enabled) edit->setEnabled(box.enabled);
-        if (edit->isVisibleTo(this) != box.visible) edit->setVisible(box.visible);
+        if (changed.boxText[i]) {
+            writing_ = true;
+            period[i]->setText(Text(box.text));
+            writing_ = false;
+        }
+        if (changed.boxEnabled[i]) period[i]->setEnabled(box.enabled);
+        if (changed.boxVisible[i]) period[i]->setVisible(box.visible);
     }
-    for (std::size_t i = 0; i < form.arrowsVisible.size(); ++i) {
-        if (Up[i]->isVisibleTo(this) != form.arrowsVisible[i]) Up[i]->setVisible(form.arrowsVisible[i]);
-        if (Down[i]->isVisibleTo(this) != form.arrowsVisible[i]) Down[i]->setVisible(form.arrowsVisible[i]);
+    for (std::size_t i = 0; i < Up.size(); ++i) {
+        if (!changed.arrows[i]) continue;
+        Up[i]->setVisible(form.arrowsVisible[i]);
+        Down[i]->setVisible(form.arrowsVisible[i]);
     }
     for (std::size_t k = 0; k < items_.size(); ++k) {
-        if (items_[k]->isEnabled() != form.items[k].enabled) items_[k]->setEnabled(form.items[k].enabled);
-        if (items_[k]->isChecked() != form.items[k].checked) items_[k]->setChecked(form.items[k].checked);
+        if (!changed.items[k]) continue;
+        items_[k]->setEnabled(form.items[k].enabled);
+        items_[k]->setChecked(form.items[k].checked);
     }
     // The trace in words is the plot's description, read when the player
     // moves to the plot.
-    const QString description = Text(form.plotDescription);
-    if (Picture1->accessibleDescription() != description) Picture1->setAccessibleDescription(description);
-    // The plot paints the whole trace from the state at its next paint; it
-    // keeps nothing of the last one, so a window that is uncovered shows
-    // the trace again without a word from the flow.
+    if (changed.description) Picture1->setAccessibleDescription(Text(form.plotDescription));
+    // The plot asks for its picture at its next paint; it keeps nothing of
+    // the last one, so a window that is uncovered shows the trace again
+    // without a word from the flow.
     if (update.redraw) {
         Picture1->update();
         emit graphDrawn();
     }
-    if (!form.timerEnabled) Timer1->stop();
+    if (changed.timer) form.timerEnabled ? Timer1->start() : Timer1->stop();
+    if (update.focus) Widget(*update.focus)->setFocus();
     // What a command did, the new trace included, is spoken right after it,
     // wherever the focus is: the player keeps their place at the arrow.
-    const bool announce = form.announcements != shown_.announcements;
-    shown_ = form;
-    if (announce) traceNotice_->Announce(Text(form.announcement));
+    if (!update.announce.empty()) traceNotice_->Announce(Text(update.announce));
 
     switch (update.open) {
     case Opens::Nothing: break;
-    case Opens::Help: StartHelp(); break;
-    case Opens::About: ShowAbout(); break;
+    case Opens::Help:
+        CommonDialog1->HelpFile = QStringLiteral("Zedida.riz");
+        CommonDialog1->HelpCommand = CommonDialog::HelpContents;
+        CommonDialog1->ShowHelp();
+        break;
+    case Opens::About: AboutKymora::ShowModal(); break;
     }
-    if (form.closed) close();
+    if (changed.closed && form.closed) close();
 }
 
-void Mainform::StartHelp()
+void Mainform::changeEvent(QEvent* event)
 {
-    CommonDialog1->HelpFile = QStringLiteral("Zedida.riz");
-    CommonDialog1->HelpCommand = 3;
-    CommonDialog1->ShowHelp();
-}
-
-void Mainform::ShowAbout()
-{
-    AboutKymora about;
-    about.exec();
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !unsaid_.isEmpty()) {
+        traceNotice_->Announce(std::exchange(unsaid_, QString()));
+    }
 }
 
 }  // namespace kymora

@@ -1,11 +1,14 @@
 #include "ui/plot_area.h"
 
 #include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTransform>
 
 #include <cmath>
+#include <utility>
 
 namespace kymora {
 namespace {
@@ -14,7 +17,7 @@ int Round(double v) { return static_cast<int>(std::lround(v)); }
 
 }  // namespace
 
-PlotArea::PlotArea(const PuzzleState& state, QWidget* parent) : QWidget(parent), state_(state)
+PlotArea::PlotArea(Picture picture, QWidget* parent) : QWidget(parent), picture_(std::move(picture))
 {
     // The inside, where the trace is, lies within the border.
     setContentsMargins(kBorder, kBorder, kBorder, kBorder);
@@ -27,10 +30,24 @@ PlotArea::PlotArea(const PuzzleState& state, QWidget* parent) : QWidget(parent),
 void PlotArea::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    Paint(painter, picture_, state_, size());
+    Paint(painter, picture_, size());
 }
 
-void PlotArea::Paint(QPainter& painter, PlotPicture& picture, const PuzzleState& state, QSize size)
+void PlotArea::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit pressed();
+}
+
+void PlotArea::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    const bool press = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (!press || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return QWidget::keyPressEvent(event);
+    // Held down, the key presses once.
+    if (!event->isAutoRepeat()) emit pressed();
+}
+
+void PlotArea::Paint(QPainter& painter, const Picture& picture, QSize size)
 {
     // The device pixels the plot covers, its corners rounded to the nearest
     // whole pixel, as the page lays its canvas; one form pixel is `ratio`
@@ -45,7 +62,7 @@ void PlotArea::Paint(QPainter& painter, PlotPicture& picture, const PuzzleState&
     const int width = Round(bottomRight.x()) - left;
     const int height = Round(bottomRight.y()) - top;
 
-    const auto pixels = picture.Paint(width, height, ratio, size.width(), size.height(), state);
+    const auto pixels = picture(width, height, ratio, size.width(), size.height());
     if (pixels.empty()) return;
     // The picture's own pixels, one for each device pixel: no copy, no
     // scaling.

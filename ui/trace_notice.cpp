@@ -19,6 +19,7 @@ void TraceNotice::Announce(const QString& text)
     setAccessibleName(text);
     QAccessibleEvent shown(this, QAccessible::ObjectShow);
     QAccessible::updateAccessibility(&shown);
+    emit announced(text);
 }
 
 }  // namespace kymora

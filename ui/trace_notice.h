@@ -21,6 +21,11 @@ public:
 
     // Speaks `text` through any screen reader listening.
     void Announce(const QString& text);
+
+signals:
+    // Emitted by every announcement, so that a test can hear it without a
+    // screen reader.
+    void announced(const QString& text);
 };
 
 }  // namespace kymora

@@ -4,8 +4,11 @@ speaks what each command did right after it is given from the keyboard.
   play_with_screen_reader.py path/to/kymora
 
 In a private desktop (see desktop_session.py) Orca runs with
-speech-dispatcher and espeak-ng, and logs every phrase it speaks.  The test
-Tabs to wave 1's ">" button, hearing Orca name each control on the way,
+speech-dispatcher and espeak-ng, and logs every phrase it speaks.  Orca
+must speak the new game, once, when the window shows and becomes active,
+and the trace again when Space or Return presses the plot, where the focus
+starts.  The test
+then Tabs to wave 1's ">" button, hearing Orca name each control on the way,
 presses it with Space, then with Return: after each press Orca must speak
 the wave's new period and the plot's new description, read over AT-SPI,
 each exactly once, while the focus stays on the button.  Then, from the
@@ -34,16 +37,21 @@ def said(text):
     return text.rstrip(".")
 
 
+def settle(session):
+    """Lets Orca finish what it is saying."""
+    deadline = time.monotonic() + SETTLE_SECONDS
+    while time.monotonic() < deadline:
+        session.pump()
+        time.sleep(0.05)
+
+
 def hear_once(session, offset, phrases, what):
     """Orca must speak each of `phrases` after `offset`, each once: the
     announcement and whatever changed with it must not both reach speech.
     Anything more would come within a moment of the first."""
     for phrase in phrases:
         session.wait(lambda: session.spoken_since(offset, said(phrase)), "Orca to speak %r %s" % (phrase, what))
-    deadline = time.monotonic() + SETTLE_SECONDS
-    while time.monotonic() < deadline:
-        session.pump()
-        time.sleep(0.05)
+    settle(session)
     spoken = session.spoken_since(offset)
     for phrase in phrases:
         times = sum(p.count(said(phrase)) for p in spoken)
@@ -78,9 +86,20 @@ def play(session):
     plot = session.find("Difference trace")
     box1 = session.find("Wave 1 period", pyatspi.ROLE_TEXT)
     raise1 = session.find("Raise wave 1 period", pyatspi.ROLE_PUSH_BUTTON)
-    session.wait(lambda: session.description(plot), "the plot to describe the fresh game")
+    fresh = session.wait(lambda: session.description(plot), "the plot to describe the fresh game")
 
+    # The load's words, once the window is shown and the player is in it;
+    # the focus starts on the plot, and pressing it says the trace again.
+    offset = session.orca_log_size()
     session.focus_window()
+    session.wait(lambda: session.spoken_since(offset, "Difference trace"), "Orca to present the plot, which has the focus")
+    hear_once(session, offset, ["New game, 3 waves, whole periods. " + fresh], "once the window was shown and active")
+    for key in ("space", "Return"):
+        settle(session)
+        offset = session.orca_log_size()
+        session.key(key)
+        hear_once(session, offset, [fresh], "after %s on the plot" % key)
+
     tab_to(session, events, raise1, "wave 1's raise button", listen=True)
 
     # Keypad Enter is left out: Orca takes it for itself (Where Am I).

@@ -41,8 +41,8 @@ struct GameSnapshot {
 
     static GameSnapshot Of(const Mainform& form)
     {
-        GameSnapshot s{form.State(), {}, {}, form.Item("AddWaveMenu")->isEnabled(), form.Item("RemoveWaveMenu")->isEnabled(),
-                       form.Item("HighFidelityMenu")->isChecked()};
+        GameSnapshot s{form.Flow().State(), {}, {}, Item(form, "AddWaveMenu")->isEnabled(), Item(form, "RemoveWaveMenu")->isEnabled(),
+                       Item(form, "HighFidelityMenu")->isChecked()};
         for (const QLineEdit* box : form.period) {
             s.texts.push_back(box->text());
             s.shown.push_back(!box->isHidden());
@@ -97,7 +97,7 @@ protected:
             whileOpen(box);
             box->close();
         });
-        form.Item("AboutMenu")->trigger();
+        Item(form, "AboutMenu")->trigger();
         EXPECT_TRUE(ran);
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the box is still open";
     }
@@ -118,8 +118,8 @@ TEST_F(HelpMenuTest, TheGameTakesNoInputWhileTheAboutBoxIsOpenButStillRepaints)
 {
     // Give the game something to lose: a changed setting and the solution row.
     QTest::mouseClick(form.Up[0], Qt::LeftButton);
-    form.Item("ShowSolutionMenu")->trigger();
-    ASSERT_EQ(form.State().periodSetting[0], 1.0f) << "a click on the form does reach it";
+    Item(form, "ShowSolutionMenu")->trigger();
+    ASSERT_EQ(form.Flow().State().periodSetting[0], 1.0f) << "a click on the form does reach it";
     const GameSnapshot before = GameSnapshot::Of(form);
 
     WithAboutOpen([&](AboutKymora* box) {
@@ -148,12 +148,12 @@ TEST_F(HelpMenuTest, TheGameTakesNoInputWhileTheAboutBoxIsOpenButStillRepaints)
     GameSnapshot::Of(form).ExpectSameAs(before);
     // The same input reaches the game once the box is closed.
     ClickOnForm(form.Up[0]);
-    EXPECT_EQ(form.State().periodSetting[0], 2.0f);
+    EXPECT_EQ(form.Flow().State().periodSetting[0], 2.0f);
     ActivateForm();
     KeyToForm(Qt::Key_O, Qt::AltModifier);
     ASSERT_NE(QApplication::activePopupWidget(), nullptr) << "Alt+O did not open the Options menu";
     QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_A);
-    EXPECT_EQ(form.State().waveCount, 4);
+    EXPECT_EQ(form.Flow().State().waveCount, 4);
 }
 
 TEST_F(HelpMenuTest, EveryAboutCommandShowsAFreshBox)
@@ -184,7 +184,7 @@ TEST_F(HelpMenuTest, WithoutAHelpFileTheHelpCommandLeavesTheGameRunningUnchanged
 
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        form.Item("StartHelpMenu")->trigger();
+        Item(form, "StartHelpMenu")->trigger();
         HelpViewer* viewer = form.CommonDialog1->Viewer();
         ASSERT_NE(viewer, nullptr);
         EXPECT_TRUE(viewer->isVisible());
@@ -197,7 +197,7 @@ TEST_F(HelpMenuTest, WithoutAHelpFileTheHelpCommandLeavesTheGameRunningUnchanged
 
     ActivateForm();
     ClickOnForm(form.Up[1]);
-    EXPECT_EQ(form.State().periodSetting[1], 1.0f) << "the game no longer answers";
+    EXPECT_EQ(form.Flow().State().periodSetting[1], 1.0f) << "the game no longer answers";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -46,7 +47,7 @@ protected:
     }
     QString HiddenText(int i)
     {
-        return QString::fromStdString(FormatNumber(form.State().solution[static_cast<std::size_t>(i)]));
+        return QString::fromStdString(FormatNumber(form.Flow().State().solution[static_cast<std::size_t>(i)]));
     }
 };
 
@@ -73,10 +74,10 @@ TEST_F(MainformAccessTest, PlotAndControlsDescribeTheTraceAsItChanges)
 
     // Typing says the trace alone; the menu commands say what they did.
     EXPECT_EQ(Announced(), Description());
-    form.Item("NewGameMenu")->trigger();
+    Item(form, "NewGameMenu")->trigger();
     EXPECT_TRUE(Description().startsWith("The trace reaches ")) << Description().toStdString();
     EXPECT_EQ(Announced(), "New game, 3 waves, whole periods. " + Description());
-    form.Item("ShowSolutionMenu")->trigger();
+    Item(form, "ShowSolutionMenu")->trigger();
     EXPECT_EQ(Announced(), QStringLiteral("Hidden periods %1, %2, %3.")
                                .arg(HiddenText(0).trimmed(), HiddenText(1).trimmed(), HiddenText(2).trimmed()));
 }
@@ -102,7 +103,7 @@ TEST_F(MainformAccessTest, TheNoticeIsANotificationAndThePlotAChart)
 
 TEST_F(MainformAccessTest, TheHelpViewerIsAWindowNamedByItsTitle)
 {
-    form.Item("StartHelpMenu")->trigger();
+    Item(form, "StartHelpMenu")->trigger();
     HelpViewer* viewer = form.CommonDialog1->Viewer();
     ASSERT_NE(viewer, nullptr);
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(viewer);
@@ -124,7 +125,7 @@ TEST_F(MainformAccessTest, EnterReturnAndSpacePressAFocusedArrow)
         const QString before = Description();
         QTest::keyClick(UpButton(0), key, modifiers);
         expected += 1.0f;
-        EXPECT_EQ(form.State().periodSetting[0], expected);
+        EXPECT_EQ(form.Flow().State().periodSetting[0], expected);
         EXPECT_EQ(Box(0)->text(), QString::fromStdString(FormatNumber(expected)));
         EXPECT_EQ(draws.count(), 1);
         // The new period and trace are announced (what a screen reader
@@ -138,8 +139,69 @@ TEST_F(MainformAccessTest, EnterReturnAndSpacePressAFocusedArrow)
     // Return with a modifier, and on anything but an arrow, steps nothing.
     QTest::keyClick(UpButton(0), Qt::Key_Return, Qt::ControlModifier);
     QTest::keyClick(Box(1), Qt::Key_Return);
-    EXPECT_EQ(form.State().periodSetting[0], expected);
-    EXPECT_EQ(form.State().periodSetting[1], 0.0f);
+    EXPECT_EQ(form.Flow().State().periodSetting[0], expected);
+    EXPECT_EQ(form.Flow().State().periodSetting[1], 0.0f);
+}
+
+// Assistive technology's press of an arrow is one step, however quickly
+// the presses follow each other, and each is said.
+TEST_F(MainformAccessTest, EachAccessiblePressOfAnArrowStepsOnce)
+{
+    QAccessibleInterface* arrow = QAccessible::queryAccessibleInterface(UpButton(0));
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_EQ(arrow->role(), QAccessible::Button);
+    EXPECT_EQ(arrow->text(QAccessible::Name), "Raise wave 1 period");
+    QWidget* focused = QApplication::focusWidget();
+    QAccessibleActionInterface* actions = arrow->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    QSignalSpy draws(&form, &Mainform::graphDrawn);
+    Heard heard(form);
+    for (int k = 0; k < 20; ++k) actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(form.Flow().State().periodSetting[0], 4.0f);  // up to 15, round to 0, up to 4
+    EXPECT_EQ(Box(0)->text(), " 4");
+    EXPECT_EQ(draws.count(), 20);
+    ASSERT_EQ(heard.words.size(), 20u);
+    EXPECT_EQ(heard.words.back(), "Wave 1 period 4. " + Description());
+    EXPECT_EQ(QApplication::focusWidget(), focused);
+}
+
+// Whatever changes a setting box's text, other than the game's own write,
+// is typed: the setting follows the text and the trace is said.
+TEST_F(MainformAccessTest, EveryWayOfChangingABoxIsTyping)
+{
+    const auto editable = [this] {
+        QAccessibleInterface* box = QAccessible::queryAccessibleInterface(Box(0));
+        EXPECT_NE(box->editableTextInterface(), nullptr);
+        return box;
+    };
+    const struct {
+        const char* how;
+        std::function<void()> change;
+        const char* text;
+    } cases[] = {
+        {"keys", [this] { TypeInto(0, "7"); }, "7"},
+        {"paste", [this] { Box(0)->selectAll(); Box(0)->insert("2.5"); }, "2.5"},
+        {"undo", [this] { Box(0)->undo(); }, "7"},
+        {"accessible text", [&] { editable()->setText(QAccessible::Value, "2"); }, "2"},
+        {"accessible insertion", [&] { editable()->editableTextInterface()->insertText(1, "3"); }, "23"},
+        {"accessible deletion", [&] { editable()->editableTextInterface()->deleteText(0, 1); }, "3"},
+        {"accessible replacement", [&] { editable()->editableTextInterface()->replaceText(0, 1, "11"); }, "11"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        Heard heard(form);
+        QSignalSpy draws(&form, &Mainform::graphDrawn);
+        c.change();
+        EXPECT_EQ(Box(0)->text(), c.text);
+        EXPECT_EQ(form.Flow().State().periodSetting[0], QString::fromLatin1(c.text).toFloat());
+        EXPECT_GE(draws.count(), 1);
+        ASSERT_FALSE(heard.words.empty());
+        EXPECT_EQ(heard.words.back(), Description());
+    }
+    // The next arrow press steps from what the box shows.
+    QTest::mouseClick(UpButton(0), Qt::LeftButton);
+    EXPECT_EQ(Box(0)->text(), " 12");
 }
 
 // The contrast ratio of two colours as the accessibility guidelines define
@@ -175,7 +237,7 @@ double TextContrast(QLineEdit* box)
 
 TEST_F(MainformAccessTest, RevealedPeriodsAreReadableButStayOutOfReach)
 {
-    form.Item("ShowSolutionMenu")->trigger();
+    Item(form, "ShowSolutionMenu")->trigger();
     QLineEdit* solution = Box(6);
     ASSERT_TRUE(solution->isVisible());
     ASSERT_EQ(solution->text(), HiddenText(0));

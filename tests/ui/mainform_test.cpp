@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -14,8 +15,9 @@
 #include <limits>
 #include <vector>
 
-#include "ui/plot_area.h"
+#include "flow/form_commands.h"
 #include "model/number_text.h"
+#include "ui/plot_area.h"
 #include "ui/common_dialog.h"
 #include "ui/help_viewer.h"
 #include "tests/ui/shown_mainform.h"
@@ -28,8 +30,8 @@ protected:
     QLineEdit* Box(int i) { return form.period[static_cast<std::size_t>(i)]; }
     QPushButton* UpButton(int i) { return form.Up[static_cast<std::size_t>(i)]; }
     QPushButton* DownButton(int i) { return form.Down[static_cast<std::size_t>(i)]; }
-    float Setting(int i) { return form.State().periodSetting[static_cast<std::size_t>(i)]; }
-    float Hidden(int i) { return form.State().solution[static_cast<std::size_t>(i)]; }
+    float Setting(int i) { return form.Flow().State().periodSetting[static_cast<std::size_t>(i)]; }
+    float Hidden(int i) { return form.Flow().State().solution[static_cast<std::size_t>(i)]; }
 
     // Opens a menu with Alt and its mnemonic, then picks an item by its letter,
     // as a player at the keyboard would.
@@ -74,9 +76,9 @@ TEST_F(MainformTest, StartsWithThreeEmptySettingsAndTheSolutionHidden)
     for (int i = 0; i < 3; ++i) EXPECT_EQ(Box(i)->text(), " 0");
     for (int i = 3; i < 12; ++i) EXPECT_TRUE(Box(i)->isHidden()) << "box " << i;
     for (int i = 6; i < 12; ++i) EXPECT_FALSE(Box(i)->isEnabled()) << "box " << i;
-    EXPECT_FALSE(form.Item("HighFidelityMenu")->isChecked());
-    EXPECT_TRUE(form.Item("AddWaveMenu")->isEnabled());
-    EXPECT_TRUE(form.Item("RemoveWaveMenu")->isEnabled());
+    EXPECT_FALSE(Item(form, "HighFidelityMenu")->isChecked());
+    EXPECT_TRUE(Item(form, "AddWaveMenu")->isEnabled());
+    EXPECT_TRUE(Item(form, "RemoveWaveMenu")->isEnabled());
     EXPECT_EQ(QApplication::focusWidget(), form.Picture1);
     for (int i = 0; i < 3; ++i) {
         EXPECT_GE(Hidden(i), 1.0f);
@@ -120,23 +122,35 @@ TEST_F(MainformTest, EveryControlHasAnAccessibleName)
     EXPECT_EQ(DownButton(5)->accessibleName(), "Lower wave 6 period");
 }
 
-TEST_F(MainformTest, MenuCaptionsCarryMnemonicsAndNoShortcuts)
+// The menu bar shows the command table: each menu and, in it, each of its
+// items in order, with its caption and mnemonic, checkable where the game
+// checks it, and no shortcut key anywhere.
+TEST_F(MainformTest, TheMenusAreTheCommandTable)
 {
-    const std::vector<std::pair<QAction*, QString>> items = {
-        {form.Menu("GAmeMenu")->menuAction(), "&Game"},       {form.Item("NewGameMenu"), "&New Game"},
-        {form.Item("ShowSolutionMenu"), "&Show Solution"},    {form.Item("ExitMenu"), "E&xit"},
-        {form.Menu("OptionsMenu")->menuAction(), "&Options"}, {form.Item("AddWaveMenu"), "&Add Wave"},
-        {form.Item("RemoveWaveMenu"), "&Remove Wave"},        {form.Item("HighFidelityMenu"), "&High Fidelity"},
-        {form.Menu("HelpMenu")->menuAction(), "&Help"},       {form.Item("StartHelpMenu"), "&Kymora Help"},
-        {form.Item("AboutMenu"), "&About Kymora"}};
-    for (const auto& [action, caption] : items) {
-        EXPECT_EQ(action->text(), caption);
-        EXPECT_TRUE(action->shortcut().isEmpty()) << caption.toStdString();
+    for (const form_commands::MenuRow& row : form_commands::kMenus) {
+        SCOPED_TRACE(row.name);
+        QMenu* menu = Menu(form, row.name);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->menuAction()->text(), row.caption);
+        EXPECT_TRUE(menu->menuAction()->shortcut().isEmpty());
+        std::vector<QString> items;
+        for (const form_commands::ItemRow& item : form_commands::kItems) {
+            if (item.menu == row.menu) items.push_back(QString::fromLatin1(item.name));
+        }
+        std::vector<QString> shown;
+        for (const QAction* action : menu->actions()) shown.push_back(action->objectName());
+        EXPECT_EQ(shown, items);
     }
-    EXPECT_TRUE(form.Item("dash1")->isSeparator());
-    EXPECT_TRUE(form.Item("dash2")->isSeparator());
-    EXPECT_TRUE(form.Item("dash3")->isSeparator());
-    EXPECT_TRUE(form.Item("HighFidelityMenu")->isCheckable());
+    EXPECT_EQ(form.menuBar()->actions().size(), static_cast<qsizetype>(std::size(form_commands::kMenus)));
+    for (const form_commands::ItemRow& row : form_commands::kItems) {
+        SCOPED_TRACE(row.name);
+        QAction* item = Item(form, row.name);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->isSeparator(), row.IsSeparator());
+        EXPECT_EQ(item->text(), row.caption ? QString::fromUtf8(row.caption) : QString());
+        EXPECT_EQ(item->isCheckable(), row.state == form_commands::ItemState::Checked);
+        EXPECT_TRUE(item->shortcut().isEmpty());
+    }
 }
 
 TEST_F(MainformTest, HelpMenuKeysOpenTheHelpAndTheAboutBox)
@@ -167,27 +181,27 @@ TEST_F(MainformTest, AddAndRemoveWaveStopAtTheLimits)
     QSignalSpy draws(&form, &Mainform::graphDrawn);
     ChooseFromMenu(Qt::Key_O, Qt::Key_A);
     ChooseFromMenu(Qt::Key_O, Qt::Key_A);
-    EXPECT_EQ(form.State().waveCount, 5);
-    EXPECT_TRUE(form.Item("AddWaveMenu")->isEnabled());
+    EXPECT_EQ(form.Flow().State().waveCount, 5);
+    EXPECT_TRUE(Item(form, "AddWaveMenu")->isEnabled());
     ChooseFromMenu(Qt::Key_O, Qt::Key_A);
-    EXPECT_EQ(form.State().waveCount, 6);
+    EXPECT_EQ(form.Flow().State().waveCount, 6);
     EXPECT_EQ(VisibleSettingColumns(), 6);
-    EXPECT_FALSE(form.Item("AddWaveMenu")->isEnabled());
+    EXPECT_FALSE(Item(form, "AddWaveMenu")->isEnabled());
     for (int i = 0; i < 6; ++i) EXPECT_EQ(Box(i)->text(), " 0");
     EXPECT_EQ(draws.count(), 3);  // each ends in a new game, which draws once
 
     ChooseFromMenu(Qt::Key_O, Qt::Key_R);
-    EXPECT_EQ(form.State().waveCount, 5);
+    EXPECT_EQ(form.Flow().State().waveCount, 5);
     EXPECT_EQ(VisibleSettingColumns(), 5);
-    EXPECT_TRUE(form.Item("AddWaveMenu")->isEnabled());
+    EXPECT_TRUE(Item(form, "AddWaveMenu")->isEnabled());
 
     for (int k = 0; k < 4; ++k) ChooseFromMenu(Qt::Key_O, Qt::Key_R);
-    EXPECT_EQ(form.State().waveCount, 1);
+    EXPECT_EQ(form.Flow().State().waveCount, 1);
     EXPECT_EQ(VisibleSettingColumns(), 1);
-    EXPECT_FALSE(form.Item("RemoveWaveMenu")->isEnabled());
+    EXPECT_FALSE(Item(form, "RemoveWaveMenu")->isEnabled());
     ChooseFromMenu(Qt::Key_O, Qt::Key_A);
-    EXPECT_TRUE(form.Item("RemoveWaveMenu")->isEnabled());
-    EXPECT_EQ(form.State().waveCount, 2);
+    EXPECT_TRUE(Item(form, "RemoveWaveMenu")->isEnabled());
+    EXPECT_EQ(form.Flow().State().waveCount, 2);
 }
 
 // Every new game lays the waves' controls out afresh; the control the
@@ -197,18 +211,23 @@ TEST_F(MainformTest, WaveCommandsKeepThePlayersPlace)
 {
     UpButton(0)->setFocus();
     ChooseFromMenu(Qt::Key_O, Qt::Key_A);
-    ASSERT_EQ(form.State().waveCount, 4);
+    ASSERT_EQ(form.Flow().State().waveCount, 4);
     EXPECT_EQ(form.focusWidget(), UpButton(0));
     ChooseFromMenu(Qt::Key_G, Qt::Key_N);
     EXPECT_EQ(form.focusWidget(), UpButton(0));
 
-    UpButton(3)->setFocus();
-    ChooseFromMenu(Qt::Key_O, Qt::Key_R);
-    ASSERT_EQ(form.State().waveCount, 3);
-    QWidget* now = form.focusWidget();
-    ASSERT_NE(now, nullptr);
-    EXPECT_TRUE(now->isVisible() && now->isEnabled()) << now->objectName().toStdString();
-    EXPECT_NE(now, UpButton(3));
+    // Every control after Up(3) in the tab order goes with wave 4 or cannot
+    // take the focus: it comes round to the plot.
+    for (QWidget* removed : {static_cast<QWidget*>(UpButton(3)), static_cast<QWidget*>(Box(3))}) {
+        SCOPED_TRACE(removed->objectName().toStdString());
+        if (form.Flow().State().waveCount < 4) ChooseFromMenu(Qt::Key_O, Qt::Key_A);
+        ActivateForm();
+        QTest::mouseClick(removed, Qt::LeftButton);
+        ASSERT_EQ(form.focusWidget(), removed);
+        ChooseFromMenu(Qt::Key_O, Qt::Key_R);
+        ASSERT_EQ(form.Flow().State().waveCount, 3);
+        EXPECT_EQ(form.focusWidget(), form.Picture1);
+    }
 }
 
 TEST_F(MainformTest, ShowSolutionRevealsHiddenPeriodsUntilTheNextGame)
@@ -239,15 +258,15 @@ TEST_F(MainformTest, ShowSolutionRevealsHiddenPeriodsUntilTheNextGame)
 TEST_F(MainformTest, HighFidelityChecksItselfAndStartsAFineGame)
 {
     ChooseFromMenu(Qt::Key_O, Qt::Key_H);
-    EXPECT_TRUE(form.Item("HighFidelityMenu")->isChecked());
-    EXPECT_TRUE(form.State().highFidelity);
+    EXPECT_TRUE(Item(form, "HighFidelityMenu")->isChecked());
+    EXPECT_TRUE(form.Flow().State().highFidelity);
     ChooseFromMenu(Qt::Key_G, Qt::Key_S);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(Box(i + 6)->text().toStdString(), FormatNumber(Hidden(i)));
         EXPECT_EQ(Hidden(i), static_cast<float>(std::round(static_cast<double>(Hidden(i)) * 10.0) / 10.0));
     }
     ChooseFromMenu(Qt::Key_O, Qt::Key_H);
-    EXPECT_FALSE(form.Item("HighFidelityMenu")->isChecked());
+    EXPECT_FALSE(Item(form, "HighFidelityMenu")->isChecked());
     EXPECT_TRUE(Box(6)->isHidden());  // a new game hides the solution
 }
 
@@ -273,19 +292,19 @@ TEST_F(MainformTest, ArrowsStepAndRewriteTheBox)
         {true, "0.29", true, " .4", 0.4f},
         {true, ".99", false, " .9", 0.9f},
         {true, "-0.41", true, "-.3", -0.3f},
-        // Seven digits cannot hold the stepped 1234566.25: the rewrite reads
-        // back 1234566, which the change handler stores.
+        // Seven digits cannot hold the stepped 1234566.25: the box shows
+        // 1234566, and the setting is what that reads back as.
         {false, "1234567.4", false, " 1234566", 1234566.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.fine ? "fine " : "standard ") << c.typed << (c.up ? " up" : " down"));
-        if (form.State().highFidelity != c.fine) ChooseFromMenu(Qt::Key_O, Qt::Key_H);
+        if (form.Flow().State().highFidelity != c.fine) ChooseFromMenu(Qt::Key_O, Qt::Key_H);
         TypeInto(0, c.typed);
         QSignalSpy draws(&form, &Mainform::graphDrawn);
         QTest::mouseClick(c.up ? UpButton(0) : DownButton(0), Qt::LeftButton);
         EXPECT_EQ(Box(0)->text(), c.shown);
         EXPECT_EQ(Setting(0), c.setting);
-        // One press, one redraw, however often the game drew inside it.
+        // One press, one redraw.
         EXPECT_EQ(draws.count(), 1);
     }
 }
@@ -396,14 +415,43 @@ TEST_F(MainformTest, TabWalksTheFormOrderOverVisibleControls)
     }
 }
 
-TEST_F(MainformTest, KeysOnThePlotChangeNothing)
+// Space or Return on the plot, or a click on it, presses it: the trace is
+// said again, each time, and nothing else changes.  Other keys do nothing.
+TEST_F(MainformTest, PressingThePlotSaysTheTraceAgain)
 {
-    const PuzzleState before = form.State();
+    const PuzzleState before = form.Flow().State();
+    const QString trace = form.Picture1->accessibleDescription();
     QSignalSpy draws(&form, &Mainform::graphDrawn);
-    QTest::keyClicks(form.Picture1, "12 abc");
+    Heard heard(form);
+    form.Picture1->setFocus();
+    QTest::keyClicks(form.Picture1, "12abc");
+    QTest::keyClick(form.Picture1, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_TRUE(heard.words.empty());
+    QTest::keyClick(form.Picture1, Qt::Key_Space);
     QTest::keyClick(form.Picture1, Qt::Key_Return);
+    QTest::keyClick(form.Picture1, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::mouseClick(form.Picture1, Qt::LeftButton);
+    EXPECT_EQ(heard.words, std::vector<QString>(4, trace));
     EXPECT_EQ(draws.count(), 0);
-    EXPECT_EQ(form.State().periodSetting, before.periodSetting);
+    EXPECT_EQ(form.Flow().State().periodSetting, before.periodSetting);
+    EXPECT_EQ(form.Picture1->accessibleDescription(), trace);
+}
+
+// The load's words are said once the window is shown and active, where a
+// screen reader follows the player, not before, and only once.
+TEST(MainformLoad, SaysTheNewGameOnceTheWindowIsShownAndActive)
+{
+    Mainform form;
+    Heard heard(form);
+    EXPECT_TRUE(form.Notice()->accessibleName().isEmpty()) << "said before the window showed";
+    for (int k = 0; k < 2; ++k) {
+        form.show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        const std::vector<QString> said = {"New game, 3 waves, whole periods. " + form.Picture1->accessibleDescription()};
+        EXPECT_EQ(heard.words, said);
+        form.hide();
+    }
 }
 
 TEST(MainformTimer, DrawsOnceAfterLoadingAndNeverAgain)
@@ -442,7 +490,7 @@ TEST(MainformExit, ExitClosesTheWindow)
     Mainform form;
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    form.Item("ExitMenu")->trigger();
+    Item(form, "ExitMenu")->trigger();
     EXPECT_FALSE(form.isVisible());
 }
 

@@ -1,5 +1,6 @@
 #include "ui/plot_area.h"
 #include "tests/display/waves.h"
+#include "tests/ui/picture_of.h"
 
 #include <QImage>
 #include <QPainter>
@@ -23,7 +24,7 @@ constexpr QSize kInside(509, 189);
 // The plot's inside as the widget paints it, border cut away.
 QImage RenderInside(const PuzzleState& state)
 {
-    PlotArea plot(state, nullptr);
+    PlotArea plot(PictureOf(state), nullptr);
     plot.resize(kInside + QSize(2 * PlotArea::kBorder, 2 * PlotArea::kBorder));
     EXPECT_EQ(plot.contentsRect().size(), kInside);
     return plot.grab(plot.contentsRect()).toImage().convertToFormat(QImage::Format_RGB32);
@@ -39,7 +40,7 @@ int CountInRow(const QImage& image, int y, QRgb colour)
 TEST(PlotArea, HasASunkenTwoPixelBorderAroundTheField)
 {
     const PuzzleState state = Waves({12, 7, 3}, {12, 7, 3});
-    PlotArea plot(state, nullptr);
+    PlotArea plot(PictureOf(state), nullptr);
     plot.resize(513, 193);
     EXPECT_EQ(plot.contentsRect(), QRect(2, 2, 509, 189));
     const QImage whole = plot.grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -128,7 +129,7 @@ TEST(PlotArea, TraceBeyondTheEdgesIsCutOff)
     EXPECT_GT(CountInRow(image, 188, kTrace), 0);
 
     const PuzzleState state = Waves({3}, {1});
-    PlotArea plot(state, nullptr);
+    PlotArea plot(PictureOf(state), nullptr);
     plot.resize(513, 193);
     const QImage whole = plot.grab().toImage();
     for (int x = 0; x < whole.width(); ++x) {
@@ -142,13 +143,13 @@ TEST(PlotArea, TraceBeyondTheEdgesIsCutOff)
 TEST(PlotArea, NothingOfAnEarlierTraceRemains)
 {
     PuzzleState state = Waves({12, 7, 3}, {0, 0, 0});
-    PlotArea plot(state, nullptr);
+    PlotArea plot(PictureOf(state), nullptr);
     plot.resize(513, 193);
     const QImage first = plot.grab().toImage();
     state.periodSetting = {12, 7, 3};
     const QImage second = plot.grab().toImage();
     EXPECT_NE(first, second);
-    PlotArea fresh(state, nullptr);
+    PlotArea fresh(PictureOf(state), nullptr);
     fresh.resize(513, 193);
     EXPECT_EQ(second, fresh.grab().toImage());
 }
@@ -173,8 +174,7 @@ TEST(PlotArea, LooksTheSameAtAnyPixelRatio)
         QImage image(plot * ratio, QImage::Format_RGB32);
         image.setDevicePixelRatio(ratio);
         QPainter painter(&image);
-        PlotPicture picture(PixelOrder::Argb32);
-        PlotArea::Paint(painter, picture, state, plot);
+        PlotArea::Paint(painter, PictureOf(state), plot);
         painter.end();
         // 100 pixels into the inside, whose corner lies at (2, 2).
         const int x = static_cast<int>(102 * ratio);
@@ -232,7 +232,7 @@ TEST(PlotArea, EveryScaleShowsTheOnePixelPictureEnlarged)
     const PuzzleState state = Waves({12, 7, 3}, {12, 7, 3});
     for (const double ratio : {1.0, 1.25, 1.5, 2.0, 2.5}) {
         SCOPED_TRACE(ratio);
-        PlotArea plot(state, nullptr);
+        PlotArea plot(PictureOf(state), nullptr);
         plot.resize(513, 193);
         QImage image(QSize(513, 193) * ratio, QImage::Format_RGB32);  // whole device pixels of the widget
         image.setDevicePixelRatio(ratio);

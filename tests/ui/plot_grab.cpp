@@ -23,8 +23,9 @@
 #include <iostream>
 #include <string>
 
-#include "ui/plot_area.h"
 #include "model/puzzle_state.h"
+#include "tests/ui/picture_of.h"
+#include "ui/plot_area.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ int main(int argc, char** argv)
             return 1;
         }
 
-        kymora::PlotArea plot(state, nullptr);
+        kymora::PlotArea plot(kymora::PictureOf(state), nullptr);
         plot.resize(kymora::kPlotWidth, kymora::kPlotHeight);
         const QImage image = plot.grab().toImage().convertToFormat(QImage::Format_RGBA8888);
         std::cout << image.width() << ' ' << image.height() << '\n';

@@ -1,13 +1,17 @@
-// A long seeded random play of the real window: arrow clicks, typing of
-// sensible and malformed text, every game and option command, resizes and
-// repaints.  After every action the controls must say what the state says.
+// A long seeded random play of the real window: arrow clicks and
+// accessible presses, typing, pasting and accessible setting of sensible
+// and malformed text, every command of the command table, resizes and
+// repaints.  After every action the window must show the form the flow
+// gave, and the controls must say what the state says.
 //
 // The seed comes from KYMORA_RANDOM_PLAY_SEED (a fixed default otherwise)
 // and is printed with any failure, so a failing run can be replayed; the
 // number of actions from KYMORA_RANDOM_PLAY_ACTIONS (at least the default).
 #include "ui/mainform.h"
 
+#include <QAccessible>
 #include <QAction>
+#include <QTimer>
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -21,10 +25,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <random>
 #include <string>
 
+#include "flow/form_commands.h"
 #include "model/number_text.h"
+#include "tests/ui/shown_mainform.h"
+#include "ui/common_dialog.h"
+#include "ui/help_viewer.h"
+#include "ui/plot_area.h"
 
 namespace kymora {
 namespace {
@@ -115,13 +125,41 @@ private:
 
 class RandomPlayTest : public testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Open()); }
+
+    // A fresh game window, as the program opens at its start.
+    void Open()
     {
-        form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        form = std::make_unique<Mainform>();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        programWrote.fill(true);
     }
 
-    const PuzzleState& State() const { return form.State(); }
+    const PuzzleState& State() const { return form->Flow().State(); }
+
+    // The window shows the form the flow gave last, every part of it.
+    void CheckShown()
+    {
+        const FormState& shown = form->Flow().Form();
+        for (int i = 0; i < kPeriodBoxes; ++i) {
+            const QLineEdit* box = form->period[At(i)];
+            ASSERT_EQ(box->text().toStdString(), shown.period[At(i)].text) << "box " << i;
+            ASSERT_EQ(!box->isHidden(), shown.period[At(i)].visible) << "box " << i;
+            ASSERT_EQ(box->isEnabled(), shown.period[At(i)].enabled) << "box " << i;
+        }
+        for (int i = 0; i < kMaxWaves; ++i) {
+            ASSERT_EQ(!form->Up[At(i)]->isHidden(), shown.arrowsVisible[At(i)]) << "up arrow " << i;
+            ASSERT_EQ(!form->Down[At(i)]->isHidden(), shown.arrowsVisible[At(i)]) << "down arrow " << i;
+        }
+        for (std::size_t k = 0; k < form_commands::kItemCount; ++k) {
+            const QAction* item = Item(*form, form_commands::kItems[k].name);
+            ASSERT_EQ(item->isEnabled(), shown.items[k].enabled) << form_commands::kItems[k].name;
+            ASSERT_EQ(item->isChecked(), shown.items[k].checked) << form_commands::kItems[k].name;
+        }
+        ASSERT_EQ(form->Picture1->accessibleDescription().toStdString(), shown.plotDescription);
+        ASSERT_EQ(form->Timer1->isActive(), shown.timerEnabled);
+    }
 
     // The rules that tie the controls to the state.
     void CheckControls()
@@ -129,53 +167,47 @@ protected:
         const PuzzleState& state = State();
         ASSERT_GE(state.waveCount, 1);
         ASSERT_LE(state.waveCount, 6);
+        const bool solutionShown = !form->period[At(kFirstSolutionBox)]->isHidden();
         for (int i = 0; i < 6; ++i) {
             const bool inPlay = i < state.waveCount;
-            ASSERT_EQ(!form.period[At(i)]->isHidden(), inPlay) << "setting box " << i;
-            ASSERT_EQ(!form.Up[At(i)]->isHidden(), inPlay) << "up arrow " << i;
-            ASSERT_EQ(!form.Down[At(i)]->isHidden(), inPlay) << "down arrow " << i;
+            ASSERT_EQ(!form->period[At(i)]->isHidden(), inPlay) << "setting box " << i;
+            ASSERT_EQ(!form->Up[At(i)]->isHidden(), inPlay) << "up arrow " << i;
+            ASSERT_EQ(!form->Down[At(i)]->isHidden(), inPlay) << "down arrow " << i;
             if (!inPlay) continue;
 
-            const QString text = form.period[At(i)]->text();
+            const QString text = form->period[At(i)]->text();
             const float setting = state.periodSetting[At(i)];
             const auto shown = [&] {
                 return "box " + std::to_string(i) + " shows '" + text.left(80).toStdString() + "', setting " +
                        Exactly(setting);
             };
+            // What the program wrote is the setting's own text; and whoever
+            // wrote it, the setting is what the text reads back as.
             if (programWrote[At(i)]) {
-                // What the program wrote is the setting's own text, and it reads
-                // back as the setting whenever 7 digits can hold the setting.
-                // (Stepping a typed value of more than 7 digits may write the
-                // text the box already shows; the box then raises no change and
-                // keeps a setting its text cannot show exactly.)
                 ASSERT_EQ(text, Written(setting)) << shown();
-                if (ReadBack(Written(setting)) == setting) {
-                    ASSERT_EQ(ReadBack(text), setting) << shown();
-                }
-            } else {
-                // Every edit of a typed box went through its change handler.
-                ASSERT_EQ(ReadBack(text), setting) << shown();
             }
+            ASSERT_EQ(ReadBack(text), setting) << shown();
 
-            QLineEdit* hidden = form.period[At(i + 6)];
+            // The solution shows for every wave in play or for none.
+            QLineEdit* hidden = form->period[At(i + 6)];
             ASSERT_EQ(!hidden->isHidden(), solutionShown) << "solution box " << i;
             if (solutionShown) {
                 ASSERT_EQ(hidden->text(), Written(state.solution[At(i)])) << "solution box " << i;
             }
         }
         for (int i = 6; i < 12; ++i) {
-            ASSERT_FALSE(form.period[At(i)]->isEnabled()) << "solution box " << i - 6;
+            ASSERT_FALSE(form->period[At(i)]->isEnabled()) << "solution box " << i - 6;
             if (i - 6 >= state.waveCount) {
-                ASSERT_TRUE(form.period[At(i)]->isHidden()) << "solution box " << i - 6;
+                ASSERT_TRUE(form->period[At(i)]->isHidden()) << "solution box " << i - 6;
             }
         }
-        ASSERT_EQ(form.Item("AddWaveMenu")->isEnabled(), state.waveCount < 6);
-        ASSERT_EQ(form.Item("RemoveWaveMenu")->isEnabled(), state.waveCount > 1);
-        ASSERT_TRUE(form.Item("HighFidelityMenu")->isCheckable());
-        ASSERT_EQ(form.Item("HighFidelityMenu")->isChecked(), state.highFidelity);
+        ASSERT_EQ(Item(*form, "AddWaveMenu")->isEnabled(), state.waveCount < 6);
+        ASSERT_EQ(Item(*form, "RemoveWaveMenu")->isEnabled(), state.waveCount > 1);
+        ASSERT_TRUE(Item(*form, "HighFidelityMenu")->isCheckable());
+        ASSERT_EQ(Item(*form, "HighFidelityMenu")->isChecked(), state.highFidelity);
     }
 
-    // A command that ends in a new game: fresh hidden periods, every
+    // A command that ended in a new game: fresh hidden periods, every
     // setting in play written as 0, the solution row hidden.
     void CheckNewGame()
     {
@@ -183,31 +215,74 @@ protected:
         for (int i = 0; i < state.waveCount; ++i) {
             const float hidden = state.solution[At(i)];
             ASSERT_EQ(state.periodSetting[At(i)], 0.0f) << "setting " << i;
-            ASSERT_EQ(form.period[At(i)]->text(), " 0") << "box " << i;
+            ASSERT_EQ(form->period[At(i)]->text(), " 0") << "box " << i;
             ASSERT_TRUE(hidden >= (state.highFidelity ? 0.1f : 1.0f) && hidden <= 15.0f) << hidden;
             if (i > 0) {
                 ASSERT_GE(state.solution[At(i - 1)], hidden) << "hidden periods out of order";
             }
         }
+        ASSERT_TRUE(form->period[At(kFirstSolutionBox)]->isHidden());
     }
 
-    void Trigger(QAction* action)
+    // Row `row` of the command table, chosen from its menu as a player
+    // would: only when it is enabled.  A window it opens is closed again
+    // as the player would close it; a window it closes gives way to a new
+    // run of the program.
+    void Command(std::size_t row, std::string& what)
     {
-        action->trigger();
+        QAction* item = Item(*form, form_commands::kItems[row].name);
+        what = item->objectName().toStdString();
+        if (!item->isEnabled()) return;  // a player cannot choose it
+        const PuzzleState before = State();
+        std::array<QString, kMaxWaves> texts;
+        for (int i = 0; i < kMaxWaves; ++i) texts[At(i)] = form->period[At(i)]->text();
+        // A modal window runs its own loop inside the command; it is closed
+        // from there.
+        QTimer closer;
+        closer.setInterval(5);
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+        });
+        closer.start();
+        item->trigger();
         QApplication::processEvents();
+        closer.stop();
+        if (HelpViewer* viewer = form->CommonDialog1->Viewer()) viewer->close();
+        if (!form->isVisible()) {
+            what += " (the window closed; the program starts again)";
+            ASSERT_NO_FATAL_FAILURE(Open());
+            return;
+        }
+        // What the game wrote into a box is its own text.
+        for (int i = 0; i < kMaxWaves; ++i) {
+            if (form->period[At(i)]->text() != texts[At(i)]) programWrote[At(i)] = true;
+        }
+        const PuzzleState& after = State();
+        if (after.waveCount != before.waveCount || after.highFidelity != before.highFidelity ||
+            after.solution != before.solution) {
+            ASSERT_NO_FATAL_FAILURE(CheckNewGame()) << what;
+            programWrote.fill(true);
+        }
     }
 
     void ClickArrow(int i, bool up)
     {
         PuzzleState expected = State();
         const float stepped = up ? expected.StepUp(i) : expected.StepDown(i);
-        const QString before = form.period[At(i)]->text();
-        QTest::mouseClick(up ? form.Up[At(i)] : form.Down[At(i)], Qt::LeftButton);
-        // Writing the stepped value rewrites the box, and the change handler
-        // reads it back: only a value of more than 7 digits comes back other
-        // than it was stored, and then only if the box's text changed.
+        const QString before = form->period[At(i)]->text();
+        QPushButton* arrow = up ? form->Up[At(i)] : form->Down[At(i)];
+        if (rng() % 3 == 0) {
+            // As assistive technology presses it.
+            QAccessible::queryAccessibleInterface(arrow)->actionInterface()->doAction(
+                QAccessibleActionInterface::pressAction());
+        } else {
+            QTest::mouseClick(arrow, Qt::LeftButton);
+        }
+        // The box shows the stepped value in seven digits, and the setting
+        // is what they read back as: only a value of more than 7 digits
+        // comes back other than it was stepped to.
         const float after = State().periodSetting[At(i)];
-        ASSERT_TRUE(after == stepped || after == ReadBack(Written(stepped)))
+        ASSERT_TRUE(after == ReadBack(Written(stepped)))
             << (up ? "up" : "down") << " from '" << before.toStdString() << "' gave " << Exactly(after)
             << ", expected " << Exactly(stepped);
         programWrote[At(i)] = true;
@@ -235,7 +310,13 @@ protected:
 
     void Type(int i, const QString& text)
     {
-        QLineEdit* box = form.period[At(i)];
+        QLineEdit* box = form->period[At(i)];
+        programWrote[At(i)] = false;
+        if (rng() % 5 == 0) {
+            // As assistive technology sets a text.
+            QAccessible::queryAccessibleInterface(box)->setText(QAccessible::Value, text);
+            return;
+        }
         QTest::mouseClick(box, Qt::LeftButton);
         switch (rng() % 4) {
         case 0:  // replace everything
@@ -253,7 +334,6 @@ protected:
         } else {
             TypeKeys(box, text);
         }
-        programWrote[At(i)] = false;
     }
 
     // One random action; `what` says which, for the failure message.
@@ -271,44 +351,26 @@ protected:
             what = "type '" + text.left(60).toStdString() + "' (" + std::to_string(text.size()) + " chars) into " +
                    std::to_string(wave);
             Type(wave, text);
-        } else if (roll < 76) {
-            what = "NewGameMenu";
-            Trigger(form.Item("NewGameMenu"));
-            solutionShown = false;
-            programWrote.fill(true);
-            CheckNewGame();
-        } else if (roll < 82) {
-            what = "ShowSolutionMenu";
-            Trigger(form.Item("ShowSolutionMenu"));
-            solutionShown = true;
         } else if (roll < 90) {
-            QAction* const commands[] = {form.Item("AddWaveMenu"), form.Item("RemoveWaveMenu"), form.Item("HighFidelityMenu")};
-            QAction* command = commands[roll % 3];
-            what = command->objectName().isEmpty() ? command->text().toStdString() : command->objectName().toStdString();
-            if (!command->isEnabled()) return;  // a player cannot choose it
-            const PuzzleState before = State();
-            Trigger(command);
-            const int change = command == form.Item("AddWaveMenu") ? 1 : command == form.Item("RemoveWaveMenu") ? -1 : 0;
-            ASSERT_EQ(State().waveCount, before.waveCount + change) << what;
-            ASSERT_EQ(State().highFidelity, before.highFidelity != (command == form.Item("HighFidelityMenu"))) << what;
-            solutionShown = false;
-            programWrote.fill(true);
-            CheckNewGame();
+            // Any command of the table, separators aside.
+            std::size_t row = 0;
+            do row = rng() % form_commands::kItemCount;
+            while (form_commands::kItems[row].IsSeparator());
+            Command(row, what);
         } else if (roll < 95) {
             const int width = 120 + static_cast<int>(rng() % 1100);
             const int height = 90 + static_cast<int>(rng() % 800);
             what = "resize to " + std::to_string(width) + "x" + std::to_string(height);
-            form.resize(width, height);
+            form->resize(width, height);
             QApplication::processEvents();
         } else {
             what = "repaint";
-            form.repaint();
+            form->repaint();
         }
     }
 
-    Mainform form;
+    std::unique_ptr<Mainform> form;
     std::mt19937 rng{SeedFromEnvironment()};
-    bool solutionShown = false;
     std::array<bool, 6> programWrote{true, true, true, true, true, true};
 };
 
@@ -319,6 +381,7 @@ TEST_F(RandomPlayTest, ControlsFollowTheStateThroughTenThousandRandomActions)
     RecordProperty("seed", std::to_string(seed));
     SCOPED_TRACE("random play seed " + std::to_string(seed) + " (set KYMORA_RANDOM_PLAY_SEED to replay)");
 
+    ASSERT_NO_FATAL_FAILURE(CheckShown()) << "at start-up";
     ASSERT_NO_FATAL_FAILURE(CheckControls()) << "at start-up";
     TextMaker texts(rng);
     std::deque<std::string> recent;
@@ -329,6 +392,8 @@ TEST_F(RandomPlayTest, ControlsFollowTheStateThroughTenThousandRandomActions)
         QApplication::processEvents();
         recent.push_back("action " + std::to_string(n + 1) + " of " + std::to_string(actions) + ": " + what);
         if (recent.size() > 8) recent.pop_front();
+        if (HasFatalFailure()) break;
+        CheckShown();
         if (HasFatalFailure()) break;
         CheckControls();
         if (HasFatalFailure()) break;

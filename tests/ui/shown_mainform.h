@@ -1,14 +1,40 @@
 #pragma once
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "ui/mainform.h"
+#include "ui/trace_notice.h"
 
 namespace kymora {
+
+// A menu or menu item of the window by its name in the command table
+// ("GAmeMenu", "NewGameMenu", "dash1"), as the window names them.
+inline QMenu* Menu(const Mainform& form, const char* name) { return form.findChild<QMenu*>(QLatin1String(name)); }
+inline QAction* Item(const Mainform& form, const char* name) { return form.findChild<QAction*>(QLatin1String(name)); }
+
+// What the window's notice says to a screen reader at once, in order,
+// from the moment this is made.
+class Heard {
+public:
+    explicit Heard(const Mainform& form)
+    {
+        QObject::connect(form.Notice(), &TraceNotice::announced, &receiver_,
+                         [this](const QString& text) { words.push_back(text); });
+    }
+
+    std::vector<QString> words;
+
+private:
+    QObject receiver_;
+};
 
 // A game window shown, active and past its start-up timer's one draw, so
 // that a test can send it input and count the draws its own actions cause.
@@ -33,6 +59,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == &form; }, 5000));
         ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     }
+
+    const PuzzleState& State() const { return form.Flow().State(); }
 
     Mainform form;
 };

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Makes the release artefacts of this tree's last commit in one folder:
 #
-#   kymora_<version>.orig.tar.gz             the upstream source, from the commit
+#   kymora-<version>.tar.gz                  the upstream source, from the commit,
+#                                            under the name debian/watch looks for
+#   kymora_<version>.orig.tar.gz             the same bytes, as the source package names them
 #   kymora_<version>-<rev>~debNN.dsc         the Debian source package for this
 #   kymora_<version>-<rev>~debNN.debian.tar.xz   machine's release (12 or 13)
 #   kymora_<version>-<rev>~debNN_<arch>.deb  the game, built from that source
@@ -126,10 +128,14 @@ tar --create --format=gnu --sort=name --mtime="@$SOURCE_DATE_EPOCH" \
 
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-rm -f "$out"/kymora_* "$out"/kymora-dbgsym_* "$out"/kymora-site-*.tar.gz "$out/SHA256SUMS"
+rm -f "$out"/kymora_* "$out"/kymora-dbgsym_* "$out"/kymora-[0-9]*.tar.gz "$out"/kymora-site-*.tar.gz "$out/SHA256SUMS"
 stem=kymora_${package_version}
 arch=$(dpkg --print-architecture)
-artefacts=("$orig" "$stem.dsc" "$stem.debian.tar.xz" "${stem}_$arch.deb"
+# The upstream tarball as upstream publishes it, the name debian/watch
+# looks for, and as the Debian source package names it: the same bytes.
+upstream_tarball=kymora-$version.tar.gz
+cp "$work/$orig" "$work/$upstream_tarball"
+artefacts=("$upstream_tarball" "$orig" "$stem.dsc" "$stem.debian.tar.xz" "${stem}_$arch.deb"
     "kymora-dbgsym_${package_version}_$arch.deb" "${stem}_$arch.buildinfo" "${stem}_$arch.changes"
     "$site.tar.gz")
 for a in "${artefacts[@]}"; do

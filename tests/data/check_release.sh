@@ -51,9 +51,12 @@ fi
 # which also provides libqt6core6): either form is Qt's.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for dep in libc6 libqt6widgets6 libqt6gui6 'libqt6core6(t64)?' fonts-liberation2; do
+for dep in libc6 libqt6widgets6 libqt6gui6 'libqt6core6(t64)?'; do
     grep -Eq "(^|, )$dep( |,|$)" <<<"$depends" || fail "$dep is missing from Depends"
 done
+# Liberation 2, by its name from Debian 13 on, or Debian 12's.
+grep -Eq '(^|, )fonts-liberation \(>= 1:2\.1\.5\) \| fonts-liberation2(,|$)' <<<"$depends" \
+    || fail "Depends does not name fonts-liberation (>= 1:2.1.5) | fonts-liberation2"
 grep -Eq "(^|, )qt6-wayland( |,|$)" <<<"$(dpkg-deb -f "$deb" Recommends)" || fail "qt6-wayland is not recommended"
 
 # --- What it installs ------------------------------------------------------------

@@ -6,7 +6,8 @@
 #   fail MESSAGE            end the check as failed
 #   release_artefacts DIR   the release that scripts/release.sh made in DIR (the
 #                           test release_artefacts): sets $deb, $dbgsym, $dsc,
-#                           $changes, $orig and $site to their paths
+#                           $changes, $orig, $upstream_tarball and $site to
+#                           their paths
 #   hardening_check_program PROGRAM
 #                           fail unless hardening-check finds PROGRAM a PIE with
 #                           stack protection, read-only relocations and
@@ -36,7 +37,7 @@ release_artefacts() {
     local dir=$1 name
     [ -f "$dir/SHA256SUMS" ] || fail "no release in $dir (the test release_artefacts makes it)"
     (cd "$dir" && sha256sum --quiet -c SHA256SUMS) || fail "the release in $dir does not match its SHA256SUMS"
-    deb= dbgsym= dsc= changes= orig= site=
+    deb= dbgsym= dsc= changes= orig= upstream_tarball= site=
     for name in $(awk '{ print $2 }' "$dir/SHA256SUMS"); do
         case $name in
         kymora-dbgsym_*.deb) dbgsym=$dir/$name ;;
@@ -45,9 +46,10 @@ release_artefacts() {
         *.changes) changes=$dir/$name ;;
         *.orig.tar.gz) orig=$dir/$name ;;
         kymora-site-*.tar.gz) site=$dir/$name ;;
+        kymora-[0-9]*.tar.gz) upstream_tarball=$dir/$name ;;
         esac
     done
-    [ -n "$deb" ] && [ -n "$dbgsym" ] && [ -n "$dsc" ] && [ -n "$changes" ] && [ -n "$orig" ] && [ -n "$site" ] \
+    [ -n "$deb" ] && [ -n "$dbgsym" ] && [ -n "$dsc" ] && [ -n "$changes" ] && [ -n "$orig" ] && [ -n "$upstream_tarball" ] && [ -n "$site" ] \
         || fail "the release in $dir lacks an artefact: $(awk '{ print $2 }' "$dir/SHA256SUMS" | paste -sd' ')"
 }
 

@@ -133,8 +133,9 @@ packages_for() {
             # (devscripts), blhc and mandoc's lint; what differs when two builds differ
             piuparts autopkgtest reprotest faketime disorderfs fuse3 locales-all devscripts blhc mandoc
             diffoscope-minimal
-            # window manager tests
-            openbox
+            # window manager tests; the game on a Wayland compositor, and
+            # reading its screenshots
+            openbox weston python3-pil
             # the suites on fresh roots, from a clone of this tree
             git
         )

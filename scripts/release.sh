@@ -11,6 +11,7 @@
 #   kymora_<...>_<arch>.buildinfo            how and where the packages were built
 #   kymora_<...>_<arch>.changes              the upload, ready for signing
 #   kymora-site-<version>.tar.gz             the site, one folder of static files
+#   kymora-<version>-screenshot.png          the screenshot the metainfo shows
 #   SHA256SUMS                               the checksums of them all, for `sha256sum -c`
 #
 #   scripts/release.sh [output folder]      (default: out/ in the tree)
@@ -128,16 +129,19 @@ tar --create --format=gnu --sort=name --mtime="@$SOURCE_DATE_EPOCH" \
 
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-rm -f "$out"/kymora_* "$out"/kymora-dbgsym_* "$out"/kymora-[0-9]*.tar.gz "$out"/kymora-site-*.tar.gz "$out/SHA256SUMS"
+rm -f "$out"/kymora_* "$out"/kymora-dbgsym_* "$out"/kymora-[0-9]*.tar.gz "$out"/kymora-*-screenshot.png "$out"/kymora-site-*.tar.gz "$out/SHA256SUMS"
 stem=kymora_${package_version}
 arch=$(dpkg --print-architecture)
 # The upstream tarball as upstream publishes it, the name debian/watch
 # looks for, and as the Debian source package names it: the same bytes.
 upstream_tarball=kymora-$version.tar.gz
 cp "$work/$orig" "$work/$upstream_tarball"
+# The screenshot the metainfo names, beside the tarballs on the download page.
+screenshot=kymora-$version-screenshot.png
+cp "$source_dir/docs/screenshot.png" "$work/$screenshot"
 artefacts=("$upstream_tarball" "$orig" "$stem.dsc" "$stem.debian.tar.xz" "${stem}_$arch.deb"
     "kymora-dbgsym_${package_version}_$arch.deb" "${stem}_$arch.buildinfo" "${stem}_$arch.changes"
-    "$site.tar.gz")
+    "$site.tar.gz" "$screenshot")
 for a in "${artefacts[@]}"; do
     [ -f "$work/$a" ] || fail "the build made no $a"
     cp "$work/$a" "$out/"

@@ -12,15 +12,16 @@
 #                          then the web build's tests in Chromium, Firefox and WebKit,
 #                          then again under ASan + UBSan, then each fuzzer briefly,
 #                          then the release with Debian's QA tools (lintian,
-#                          reprotest, piuparts, autopkgtest) and the package
-#                          checks on fresh Debian roots, then the same test
+#                          uscan, reprotest, hardening-check, sbuild on Debian
+#                          12, 13 and unstable, piuparts and autopkgtest on
+#                          fresh Debian roots), then the same test
 #                          command from a clean clone on a fresh root of this release
 #                          and of the other one (scripts/fresh_root_suite.sh);
 #                          prints how long each phase took
 #
 # KYMORA_NESTED=1 (set by scripts/fresh_root_suite.sh) leaves out the sanitizer
-# and fuzzing phases, reprotest and the fresh roots' suites, and plays
-# the browser suite in Chromium alone.  KYMORA_WEB_ENGINES
+# and fuzzing phases, the release and its Debian QA and the fresh roots'
+# suites, and plays the browser suite in Chromium alone.  KYMORA_WEB_ENGINES
 # (chromium,firefox,webkit) chooses the browser engines otherwise; the
 # default is all three.
 # Package names that differ between releases are chosen by /etc/os-release
@@ -125,13 +126,14 @@ packages_for() {
             # sanitizer build and fuzzers (libFuzzer comes with clang's runtime)
             "clang-$llvm" "libclang-rt-$llvm-dev" "llvm-$llvm"
             # install, package and Windows resource checks (manual page rendering,
-            # lintian, and installing the package on fresh Debian roots)
-            groff-base man-db lintian debootstrap inotify-tools
+            # lintian, uscan); fresh Debian roots and tarballs, and the
+            # subordinate ids of the user sbuild and autopkgtest run as
+            groff-base man-db lintian mmdebstrap uidmap
             desktop-file-utils appstream dpkg-dev file binutils-mingw-w64-x86-64
-            # Debian's QA tools on the release: piuparts, autopkgtest,
+            # Debian's QA tools on the release: sbuild, piuparts, autopkgtest,
             # reprotest with the tools of its variations, hardening-check
             # (devscripts), blhc and mandoc's lint; what differs when two builds differ
-            piuparts autopkgtest reprotest faketime disorderfs fuse3 locales-all devscripts blhc mandoc
+            sbuild piuparts autopkgtest reprotest faketime disorderfs fuse3 locales-all devscripts blhc mandoc
             diffoscope-minimal
             # window manager tests; the game on a Wayland compositor, and
             # reading its screenshots
@@ -209,6 +211,23 @@ install_missing() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# The user sbuild and autopkgtest run as (in their unshare modes, which
+# want a user who is not root, with subordinate ids: useradd gives a new
+# user its ranges in /etc/subuid and /etc/subgid).  Made once, as root; on
+# the fresh roots of the nested runs, which build no packages, not at all.
+make_build_user() {
+    local user=${KYMORA_SBUILD_USER:-kymora-build}
+    [ "$(id -u)" -eq 0 ] && [ -z "${KYMORA_NESTED:-}" ] || return 0
+    id "$user" >/dev/null 2>&1 && return 0
+    echo "Making the user $user, which sbuild and autopkgtest run as"
+    useradd --create-home --shell /usr/sbin/nologin --comment "Kymora's package builds" "$user"
+}
+
+set_up_tests() {
+    install_missing test
+    make_build_user
+}
+
 # Builds the tree in $build_dir: with everything for `test`, the game alone
 # for `play` (no tests or benchmarks, which need what play does not install).
 build() {
@@ -259,15 +278,11 @@ fuzz_briefly() {
 }
 
 # The release (scripts/release.sh: dpkg-buildpackage) and its checks in one
-# ctest run, so that it is built once: lintian, its contents and times,
-# reprotest, then piuparts, autopkgtest and the installs on fresh roots.
-# The nested runs on fresh roots leave out reprotest.
+# ctest run, so that it is built once: lintian, uscan, its contents and
+# times, reprotest, sbuild on Debian 12, 13 and unstable, then piuparts and
+# autopkgtest on fresh roots.
 release_checks() {
-    if [ -n "${KYMORA_NESTED:-}" ]; then
-        run_ctest --label-regex '^(package|fresh_root)$' --label-exclude '^reprotest$'
-    else
-        run_ctest --label-regex '^(package|fresh_root)$'
-    fi
+    run_ctest --label-regex '^(package|fresh_root)$'
 }
 
 # --- Phases of the test command, each timed ----------------------------------
@@ -324,7 +339,7 @@ play)
     ;;
 test)
     trap 'status=$?; print_timings; exit $status' EXIT
-    phase "set-up (apt-get)" install_missing test
+    phase "set-up (apt-get)" set_up_tests
     phase "build" build test
     phase "host suite" run_ctest --label-exclude '^(fresh_root|package)$'
     phase "web build and browser tests" web_tests
@@ -333,8 +348,8 @@ test)
         phase "sanitizer suite (ASan + UBSan)" sanitized_tests
         phase "fuzzers" fuzz_briefly
     fi
-    phase "release and its Debian QA" release_checks
     if [ -z "${KYMORA_NESTED:-}" ]; then
+        phase "release and its Debian QA" release_checks
         phase "this release's suite, fresh root" "$root/scripts/fresh_root_suite.sh" "$codename"
         phase "the other release's suite" "$root/scripts/fresh_root_suite.sh" "$other_codename"
     fi

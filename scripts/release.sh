@@ -87,10 +87,23 @@ git -C "$root" archive --format=tar --prefix="kymora-$version/" HEAD -- . ':(exc
 tar -xzf "$work/$orig" -C "$work"
 git -C "$root" archive --format=tar HEAD debian | tar -x -C "$source_dir"
 
-# debian/control names the Debian policy of Debian 13 (4.7.2); the build
-# for Debian 12 names that release's own, 4.6.2, the newest its tools know.
+# debian/control is written for unstable: the newest Debian policy (4.7.4),
+# and no Priority or Rules-Requires-Root fields, whose values there are the
+# defaults.  The build for an older release names that release's newest
+# policy (Debian 13: 4.7.2, Debian 12: 4.6.2), and the fields its lintian
+# asks for (Priority on both, Rules-Requires-Root on 12).
+adapt_control() {
+    local policy=$1 control=$source_dir/debian/control
+    shift
+    awk -v policy="$policy" -v fields="$(printf '%s\n' "$@")" '
+        /^Standards-Version: / { $0 = "Standards-Version: " policy }
+        /^Maintainer: / && !done { print fields; done = 1 }
+        { print }' "$control" >"$control.new"
+    mv "$control.new" "$control"
+}
 case $os_version in
-12) sed -i 's/^Standards-Version: .*/Standards-Version: 4.6.2/' "$source_dir/debian/control" ;;
+12) adapt_control 4.6.2 'Priority: optional' 'Rules-Requires-Root: no' ;;
+13) adapt_control 4.7.2 'Priority: optional' ;;
 esac
 maintainer=$(sed -n 's/^Maintainer: //p' "$source_dir/debian/control")
 {

@@ -14,7 +14,6 @@ desktop_entry=$2
 qt_version=$3
 keep_screenshot=${4:-}
 source "$(dirname "${BASH_SOURCE[0]}")/x_server_support.sh"
-start_x_server 1024x768
 
 "$kymora" &
 app_pid=$!

@@ -61,11 +61,15 @@ kept_tarball() {
     esac
     mirror=$(mirror_for "$suite" 2>/dev/null || mirror_for bookworm) || return 1
     # shellcheck disable=SC2016
-    "${as_tb_user[@]}" env -C "$tb_home" bash -c '
+    "${as_tb_user[@]}" env -C "$tb_home" HOME="$tb_home" bash -c '
         set -e
         variant=$1 suite=$2 path=$3 mirror=$4 days=$5
-        mkdir -p "$(dirname "$path")"
-        exec 9>"$path.lock"
+        # Locks and logs lie apart: sbuild takes any file named like the
+        # tarball for one.
+        state=$HOME/.cache/kymora-tarballs
+        log=$state/$(basename "$path").log
+        mkdir -p "$(dirname "$path")" "$state"
+        exec 9>"$state/lock"
         flock -w 1200 9
         if [ ! -f "$path" ] || [ ! -s "$path" ] || [ -n "$(find "$path" -mtime "+$days")" ]; then
             rm -rf "$path"
@@ -75,8 +79,8 @@ kept_tarball() {
             new=$(dirname "$path")/new-$(basename "$path")
             rm -rf "$new"
             timeout 1200 mmdebstrap --quiet --variant="$variant" --mode=unshare \
-                --aptopt="Acquire::Check-Valid-Until \"false\"" "$suite" "$new" "$mirror" >"$path.log" 2>&1 \
-                || { tail -n 20 "$path.log" >&2; rm -rf "$new"; exit 1; }
+                --aptopt="Acquire::Check-Valid-Until \"false\"" "$suite" "$new" "$mirror" >"$log" 2>&1 \
+                || { tail -n 20 "$log" >&2; rm -rf "$new"; exit 1; }
             mv "$new" "$path"
         fi' _ "$variant" "$suite" "$path" "$mirror" "${KYMORA_TARBALL_DAYS:-7}" || status=$?
     [ "$status" -eq 0 ] || { echo "mmdebstrap could not make the $variant tarball of $suite from $mirror" >&2; return 1; }

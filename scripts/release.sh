@@ -74,7 +74,7 @@ os_id=$(. /etc/os-release && echo "${ID:-}")
 os_version=$(. /etc/os-release && echo "${VERSION_ID:-}")
 codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
 [ "$os_id" = debian ] && [[ $os_version =~ ^[0-9]+$ ]] && [ -n "$codename" ] \
-    || fail "the release is built on Debian 12 or 13, not on ${os_id:-?} ${os_version:-?}"
+    || fail "the release is built on a numbered Debian release, 12 or later, not on ${os_id:-?} ${os_version:-$codename}"
 package_version=$debian_version~deb$os_version
 
 # --- The upstream tarball and the source package -----------------------------------

@@ -55,9 +55,10 @@ QT_MARK = "<qt>"
 QT_MESSAGE_PATTERN = QT_MARK + " %{type} %{if-category}%{category}: %{endif}%{message}"
 
 # A protocol message as libwayland logs it with WAYLAND_DEBUG: a time stamp
-# in brackets, then (in newer versions) the queue, then the message.
+# in brackets, then (in newer versions) the queue, then the message, its
+# objects named interface@id (or interface#id).
 _WAYLAND_MESSAGE = re.compile(r"^\[\s*\d+\.\d+\]")
-_SET_APP_ID = re.compile(r"xdg_toplevel@\d+\.set_app_id\(\"([^\"]*)\"\)")
+_SET_APP_ID = re.compile(r"xdg_toplevel[@#]\d+\.set_app_id\(\"([^\"]*)\"\)")
 APPLICATIONS = sys.argv[2] if len(sys.argv) > 2 else "/usr/share/applications"
 
 # The plot's colours (display/plot_picture.h): the field and the trace.

@@ -11,6 +11,7 @@ inline void SetUpApplication()
 {
     QApplication::setApplicationName(QStringLiteral("Kymora"));
     QApplication::setApplicationVersion(QStringLiteral(KYMORA_DISPLAY_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral(KYMORA_APP_ID));
     QApplication::setWindowIcon(KymoraIcon());
 }
 

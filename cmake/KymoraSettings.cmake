@@ -59,6 +59,7 @@ target_compile_definitions(kymora_build_settings INTERFACE
     "KYMORA_EMAIL=\"${KYMORA_EMAIL}\""
     "KYMORA_WEBSITE=\"${KYMORA_WEBSITE}\""
     "KYMORA_DISPLAY_VERSION=\"${KYMORA_DISPLAY_VERSION}\""
+    "KYMORA_APP_ID=\"${KYMORA_APP_ID}\""
     "KYMORA_DATA_DIR_FROM_BIN=\"${KYMORA_DATA_DIR_FROM_BIN}\"")
 
 # Keeps a copy of the help file beside the executable of `target`, where a

@@ -1,6 +1,7 @@
-# Fresh minimal Debian roots, shared by the package check on fresh roots
-# (tests/data/check_fresh_debian.sh) and the suites on fresh roots
-# (scripts/fresh_root_suite.sh).  Sourced, not run; everything here needs root.
+# Fresh minimal Debian roots for the suites on fresh roots
+# (scripts/fresh_root_suite.sh), and the mirror of this machine's apt, which
+# the tarballs of scripts/debian_tarballs.sh come from too.  Sourced, not
+# run; everything here but mirror_for needs root.
 # Each function reports what went wrong on standard error and returns
 # non-zero, and the caller says what that means for it.
 #
@@ -10,7 +11,7 @@
 #                                one listed for it, else the one this machine's own
 #                                release comes from (Debian's mirrors serve every release)
 #   base_root CODENAME           the kept root $cache/CODENAME-minbase, made once with
-#                                `debootstrap --variant=minbase` under a lock
+#                                `mmdebstrap --variant=minbase` under a lock
 #   scratch_root                 a new folder $cache/runs/<pid> for a copy of a root,
 #                                after removing those of runs that died unclean
 #   fetch_like_this_machine ROOT resolv.conf and the apt settings this machine fetches
@@ -123,11 +124,12 @@ base_root() {
             status=1
         elif mirror=$(mirror_for "$codename"); then
             echo "making the minimal $codename root once, in $base, from $mirror" >&2
-            if timeout 1200 debootstrap --variant=minbase "$codename" "$new" "$mirror" >"$cache/$codename-debootstrap.log" 2>&1; then
+            if timeout 1200 mmdebstrap --variant=minbase --mode=root "$codename" "$new" "$mirror" \
+                >"$cache/$codename-mmdebstrap.log" 2>&1; then
                 mv "$new" "$base"
             else
-                tail -n 20 "$cache/$codename-debootstrap.log" >&2
-                echo "debootstrap of $codename from $mirror failed (is the mirror reachable?)" >&2
+                tail -n 20 "$cache/$codename-mmdebstrap.log" >&2
+                echo "mmdebstrap of $codename from $mirror failed (is the mirror reachable?)" >&2
                 remove_root "$new" || true
                 status=1
             fi
@@ -165,7 +167,7 @@ fetch_like_this_machine() {
         [ -z "$value" ] || echo "$option \"$value\";" >>"$root/etc/apt/apt.conf.d/50this-machine"
     done
     # The root is thrown away after one run: dpkg need not wait for each
-    # file to reach the disk (as sbuild and debootstrap's own chroots do).
+    # file to reach the disk (as sbuild's and mmdebstrap's own chroots do).
     echo force-unsafe-io >"$root/etc/dpkg/dpkg.cfg.d/kymora-throwaway"
 }
 

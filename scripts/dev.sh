@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets up a Debian 12 or 13 machine for Kymora, builds it, and plays or tests it.
+# Sets up a Debian machine, 12 (bookworm) or newer, for Kymora, builds it, and plays or tests it.
 #
 #   scripts/dev.sh play    install what playing needs, build the game alone, start it
 #   scripts/dev.sh web     install what the web build needs, build the site into
@@ -12,18 +12,20 @@
 #                          then the web build's tests in Chromium, Firefox and WebKit,
 #                          then again under ASan + UBSan, then each fuzzer briefly,
 #                          then the release with Debian's QA tools (lintian,
-#                          reprotest, piuparts, autopkgtest) and the package
-#                          checks on fresh Debian roots, then the same test
+#                          uscan, reprotest, hardening-check, sbuild on Debian
+#                          12, 13 and unstable, piuparts and autopkgtest on
+#                          fresh Debian roots), then the same test
 #                          command from a clean clone on a fresh root of this release
 #                          and of the other one (scripts/fresh_root_suite.sh);
 #                          prints how long each phase took
 #
 # KYMORA_NESTED=1 (set by scripts/fresh_root_suite.sh) leaves out the sanitizer
-# and fuzzing phases, reprotest and the fresh roots' suites, and plays
-# the browser suite in Chromium alone.  KYMORA_WEB_ENGINES
+# and fuzzing phases, the release and its Debian QA and the fresh roots'
+# suites, and plays the browser suite in Chromium alone.  KYMORA_WEB_ENGINES
 # (chromium,firefox,webkit) chooses the browser engines otherwise; the
 # default is all three.
-# Package names that differ between releases are chosen by /etc/os-release.
+# Package names that differ between releases are chosen by /etc/os-release
+# (KYMORA_OS_RELEASE names another file, for the tests).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -31,17 +33,58 @@ build_dir=${KYMORA_BUILD_DIR:-$root/build}
 
 # --- The release and what each command needs on it ------------------------------
 
-# The Debian release this machine runs, from /etc/os-release: its codename,
-# and the clang and LLVM version of that release (for the fuzzers).
+# The Debian release this machine runs, from /etc/os-release (read, not
+# sourced): its codename, and the names that differ between releases, for
+# Debian 12 or 13; a newer release (testing, unstable, or a later number)
+# gets the names of the newest release this script knows, 13.  Anything
+# else stops here with one line saying what was found and what is needed.
 os_release=${KYMORA_OS_RELEASE:-/etc/os-release}
-codename=$(. "$os_release" && echo "${VERSION_CODENAME:-}")
-version_id=$(. "$os_release" && echo "${VERSION_ID:-}")
-case "$codename/$version_id" in
-bookworm/* | */12) codename=bookworm other_codename=trixie llvm=14 ;;
-trixie/* | */13) codename=trixie other_codename=bookworm llvm=19 ;;
-*)
-    echo "Kymora's set-up knows Debian 12 (bookworm) and 13 (trixie), not '${codename:-$version_id}'" >&2
+os_field() {
+    sed -n "s/^$1=//p" "$os_release" | tail -n 1 | sed -e 's/^"\(.*\)"$/\1/' -e "s/^'\(.*\)'$/\1/"
+}
+release_needed="Kymora's set-up needs Debian 12 (bookworm) or newer"
+if [ ! -f "$os_release" ] || [ ! -r "$os_release" ]; then
+    echo "Found no $os_release to tell which system this is; $release_needed." >&2
     exit 1
+fi
+os_id=$(os_field ID)
+version_id=$(os_field VERSION_ID)
+codename=$(os_field VERSION_CODENAME)
+os_name=$(os_field PRETTY_NAME)
+if [ -z "$os_id" ]; then
+    echo "$os_release names no system (it has no ID= line); $release_needed." >&2
+    exit 1
+elif [ "$os_id" != debian ]; then
+    echo "This is ${os_name:-$os_id ${version_id}}, not Debian; $release_needed." >&2
+    exit 1
+fi
+case "$codename/$version_id" in
+bookworm/* | /12) release=bookworm ;;
+trixie/* | /13) release=trixie ;;
+*/*[!0-9]* | */)
+    # Testing and unstable name a codename and no version.
+    if [ -n "$codename" ] && [ -z "$version_id" ]; then
+        release=newer
+    else
+        echo "$os_release names Debian with no usable version (VERSION_ID='$version_id', VERSION_CODENAME='$codename'); $release_needed." >&2
+        exit 1
+    fi
+    ;;
+*)
+    if [ "$version_id" -ge 14 ] 2>/dev/null; then
+        release=newer
+    else
+        echo "This is ${os_name:-Debian $version_id}; $release_needed." >&2
+        exit 1
+    fi
+    ;;
+esac
+case $release in
+bookworm) codename=bookworm other_codename=trixie llvm=14 liberation=fonts-liberation2 ;;
+trixie) codename=trixie other_codename=bookworm llvm=19 liberation=fonts-liberation ;;
+newer)
+    echo "NOTE: ${os_name:-Debian ${version_id:-$codename}} is newer than Debian 13 (trixie); Kymora's set-up uses Debian 13's package names." >&2
+    other_codename=trixie llvm=19 liberation=fonts-liberation
     ;;
 esac
 
@@ -63,16 +106,19 @@ packages_for() {
     play)
         list=(
             cmake ninja-build g++ pkg-config
-            qt6-base-dev qt6-base-dev-tools libgl-dev
-            # the face the window is laid out in; Qt's Wayland platform,
-            # for Debian 13's default desktop session
-            fonts-liberation2 qt6-wayland
+            qt6-base-dev qt6-base-dev-tools
+            # the SVG icon rendered to the sizes of the icon theme
+            librsvg2-bin
+            # the face the window is laid out in (Liberation 2: on Debian 12
+            # fonts-liberation2, from 13 on fonts-liberation); Qt's Wayland
+            # platform, for Debian 13's default desktop session
+            "$liberation" qt6-wayland
         )
         ;;
     test)
         mapfile -t list < <(packages_for play)
         list+=(
-            libgtest-dev libgmock-dev libbenchmark-dev
+            libgtest-dev libbenchmark-dev
             # headless and end-to-end tests
             xvfb xauth xdotool x11-utils imagemagick locales-all
             # accessibility tests
@@ -80,16 +126,18 @@ packages_for() {
             # sanitizer build and fuzzers (libFuzzer comes with clang's runtime)
             "clang-$llvm" "libclang-rt-$llvm-dev" "llvm-$llvm"
             # install, package and Windows resource checks (manual page rendering,
-            # lintian, and installing the package on fresh Debian roots)
-            groff-base man-db lintian debootstrap inotify-tools
+            # lintian, uscan); fresh Debian roots and tarballs, and the
+            # subordinate ids of the user sbuild and autopkgtest run as
+            groff-base man-db lintian mmdebstrap uidmap
             desktop-file-utils appstream dpkg-dev file binutils-mingw-w64-x86-64
-            # Debian's QA tools on the release: piuparts, autopkgtest,
+            # Debian's QA tools on the release: sbuild, piuparts, autopkgtest,
             # reprotest with the tools of its variations, hardening-check
             # (devscripts), blhc and mandoc's lint; what differs when two builds differ
-            piuparts autopkgtest reprotest faketime disorderfs fuse3 locales-all devscripts blhc mandoc
+            sbuild piuparts autopkgtest reprotest faketime disorderfs fuse3 locales-all devscripts blhc mandoc
             diffoscope-minimal
-            # window manager tests
-            openbox
+            # window manager tests; the game on a Wayland compositor, and
+            # reading its screenshots
+            openbox weston python3-pil
             # the suites on fresh roots, from a clone of this tree
             git
         )
@@ -119,9 +167,8 @@ packages_for() {
         # debian/control's Build-Depends, and build-essential, which
         # dpkg-buildpackage takes for granted
         list=(
-            build-essential debhelper dpkg-dev cmake ninja-build qt6-base-dev libgl-dev
-            libgtest-dev libgmock-dev fonts-liberation2 appstream desktop-file-utils
-            groff-base man-db mandoc
+            build-essential debhelper dpkg-dev cmake ninja-build qt6-base-dev librsvg2-bin
+            libgtest-dev "$liberation" appstream desktop-file-utils mandoc
         )
         ;;
     web)
@@ -141,25 +188,44 @@ install_missing() {
     local missing=() p
     while read -r p; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-    done < <(packages_for "$1")
+    done < <(packages_for "$1" | awk '!seen[$0]++')
     [ ${#missing[@]} -eq 0 ] && return 0
+    # 32-bit Wine comes from the i386 architecture, which a fresh machine lacks.
+    local add_i386=
+    if printf '%s\n' "${missing[@]}" | grep -q ':i386$' && ! dpkg --print-foreign-architectures | grep -qx i386; then
+        add_i386=1
+    fi
     local sudo=()
     if [ "$(id -u)" -ne 0 ]; then
         if ! command -v sudo >/dev/null; then
             echo "Kymora's '$1' needs packages that are not installed, and without root or sudo it cannot install them." >&2
-            echo "As root, install them with:" >&2
-            echo "  apt-get install --no-install-recommends ${missing[*]}" >&2
+            echo "As root, run:" >&2
+            echo "  ${add_i386:+dpkg --add-architecture i386 && }apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
             return 1
         fi
         sudo=(sudo)
     fi
     echo "Installing: ${missing[*]}"
-    # 32-bit Wine comes from the i386 architecture, which a fresh machine lacks.
-    if printf '%s\n' "${missing[@]}" | grep -q ':i386$' && ! dpkg --print-foreign-architectures | grep -qx i386; then
-        "${sudo[@]}" dpkg --add-architecture i386
-    fi
+    [ -z "$add_i386" ] || "${sudo[@]}" dpkg --add-architecture i386
     "${sudo[@]}" apt-get update -qq
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# The user sbuild and autopkgtest run as (in their unshare modes, which
+# want a user who is not root, with subordinate ids: useradd gives a new
+# user its ranges in /etc/subuid and /etc/subgid).  Made once, as root; on
+# the fresh roots of the nested runs, which build no packages, not at all.
+make_build_user() {
+    local user=${KYMORA_SBUILD_USER:-kymora-build}
+    [ "$(id -u)" -eq 0 ] && [ -z "${KYMORA_NESTED:-}" ] || return 0
+    id "$user" >/dev/null 2>&1 && return 0
+    echo "Making the user $user, which sbuild and autopkgtest run as"
+    useradd --create-home --shell /usr/sbin/nologin --comment "Kymora's package builds" "$user"
+}
+
+set_up_tests() {
+    install_missing test
+    make_build_user
 }
 
 # Builds the tree in $build_dir: with everything for `test`, the game alone
@@ -212,15 +278,11 @@ fuzz_briefly() {
 }
 
 # The release (scripts/release.sh: dpkg-buildpackage) and its checks in one
-# ctest run, so that it is built once: lintian, its contents and times,
-# reprotest, then piuparts, autopkgtest and the installs on fresh roots.
-# The nested runs on fresh roots leave out reprotest.
+# ctest run, so that it is built once: lintian, uscan, its contents and
+# times, reprotest, sbuild on Debian 12, 13 and unstable, then piuparts and
+# autopkgtest on fresh roots.
 release_checks() {
-    if [ -n "${KYMORA_NESTED:-}" ]; then
-        run_ctest --label-regex '^(package|fresh_root)$' --label-exclude '^reprotest$'
-    else
-        run_ctest --label-regex '^(package|fresh_root)$'
-    fi
+    run_ctest --label-regex '^(package|fresh_root)$'
 }
 
 # --- Phases of the test command, each timed ----------------------------------
@@ -253,7 +315,7 @@ print_timings() {
     local i
     [ ${#phase_names[@]} -gt 0 ] || return 0
     echo
-    echo "Phases of scripts/dev.sh test on Debian $version_id ($codename)${KYMORA_NESTED:+, nested}:"
+    echo "Phases of scripts/dev.sh test on Debian ${version_id:-unstable} ($codename)${KYMORA_NESTED:+, nested}:"
     for i in "${!phase_names[@]}"; do
         printf '  %-34s %6ss  %s\n' "${phase_names[$i]}" "${phase_seconds[$i]}" "${phase_results[$i]}"
     done
@@ -277,7 +339,7 @@ play)
     ;;
 test)
     trap 'status=$?; print_timings; exit $status' EXIT
-    phase "set-up (apt-get)" install_missing test
+    phase "set-up (apt-get)" set_up_tests
     phase "build" build test
     phase "host suite" run_ctest --label-exclude '^(fresh_root|package)$'
     phase "web build and browser tests" web_tests
@@ -286,8 +348,8 @@ test)
         phase "sanitizer suite (ASan + UBSan)" sanitized_tests
         phase "fuzzers" fuzz_briefly
     fi
-    phase "release and its Debian QA" release_checks
     if [ -z "${KYMORA_NESTED:-}" ]; then
+        phase "release and its Debian QA" release_checks
         phase "this release's suite, fresh root" "$root/scripts/fresh_root_suite.sh" "$codename"
         phase "the other release's suite" "$root/scripts/fresh_root_suite.sh" "$other_codename"
     fi

@@ -5,17 +5,19 @@
 # runs 13): a fresh machine has only what the command installs, where this
 # one may have more, or other versions (a Node.js of its own, say).
 #
-#   scripts/fresh_root_suite.sh bookworm|trixie
+#   scripts/fresh_root_suite.sh bookworm|trixie|CODENAME
 #
 # A clean clone of this tree's HEAD (uncommitted changes are not in it) runs
 # `scripts/dev.sh test` inside a fresh minimal root of that release: a copy of
-# the root debootstrap made once from apt's mirror and kept in
+# the root mmdebstrap made once from apt's mirror and kept in
 # $KYMORA_TEST_CACHE (scripts/debian_roots.sh), with /proc, /sys, /dev,
 # /dev/pts and tmpfs on /dev/shm and /run mounted.  There the set-up installs
 # that release's packages, builds, and runs the whole suite with its X server,
-# openbox, AT-SPI and Orca tests, and the package check on a fresh root of
-# that release.  KYMORA_NESTED=1 tells it to stop there: no sanitizer or
-# fuzzing phase (the host runs those) and no further fresh root.
+# openbox, Wayland, AT-SPI and Orca tests, the web build's and the Windows
+# build's.  KYMORA_NESTED=1 tells it to stop there: no sanitizer or fuzzing
+# phase, no release and its Debian QA (the host runs those: sbuild builds the
+# source package on fresh tarballs of each release, piuparts and autopkgtest
+# install it on fresh roots of each), and no further fresh root.
 #
 # Needs root: without it, it is skipped (exit 77) with the reason, unless
 # CI=true, where it fails.
@@ -26,17 +28,14 @@ source "$tree/scripts/debian_roots.sh"
 
 release=${1:-}
 fail() { echo "FAIL: the $release suite on a fresh root: $*" >&2; exit 1; }
-case $release in
-bookworm | trixie) ;;
-*) fail "usage: $0 bookworm|trixie" ;;
-esac
+[[ $release =~ ^[a-z]+$ ]] || fail "usage: $0 CODENAME (bookworm, trixie, ...)"
 
 if [ "$(id -u)" -ne 0 ]; then
     [ "${CI:-}" = true ] && fail "not running as root, and CI=true wants every root-only check run"
-    echo "SKIP: the $release suite needs root (debootstrap, chroot and mounts); run scripts/dev.sh test as root"
+    echo "SKIP: the $release suite needs root (mmdebstrap, chroot and mounts); run scripts/dev.sh test as root"
     exit 77
 fi
-for tool in debootstrap chroot mount umount flock git; do
+for tool in mmdebstrap chroot mount umount flock git; do
     command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/dev.sh installs it)"
 done
 
@@ -91,28 +90,9 @@ if [ -f "$host_bundle" ]; then
     npm_trust=(NODE_EXTRA_CA_CERTS=/etc/ssl/kymora-host-ca.crt npm_config_cafile=/etc/ssl/kymora-host-ca.crt)
 fi
 
-# The other release's suite is given this machine's package, so that it
-# has both releases' packages for the upgrade from Debian 12's to Debian
-# 13's (tests/data/check_release_upgrade.sh).
-peer=()
-host_codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-host_build=${KYMORA_BUILD_DIR:-$tree/build}
-if [ "$release" != "$host_codename" ]; then
-    # The release's package, as the test release_artefacts made it here.
-    debs=("$host_build"/release/kymora_*.deb)
-    if [ -f "${debs[0]}" ]; then
-        mkdir -p "$root/src/peer-package"
-        cp "${debs[0]}" "$root/src/peer-package/"
-        peer=(KYMORA_PEER_PACKAGE="/src/peer-package/$(basename "${debs[0]}")")
-        echo "the $release suite is given this machine's package ${peer[0]#*=}"
-    else
-        echo "NOTE: no release in $host_build/release: the $release suite gets no package of this machine's release"
-    fi
-fi
-
 chroot "$root" /usr/bin/env -i \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    HOME=/root LANG=C.UTF-8 TERM="${TERM:-dumb}" CI="${CI:-}" "${npm_trust[@]}" "${peer[@]}" \
+    HOME=/root LANG=C.UTF-8 TERM="${TERM:-dumb}" CI="${CI:-}" "${npm_trust[@]}" \
     KYMORA_NESTED=1 KYMORA_TEST_CACHE="$cache" KYMORA_FUZZ_SECONDS="${KYMORA_FUZZ_SECONDS:-}" \
     bash -c 'cd /src/kymora && scripts/dev.sh test' \
     || fail "scripts/dev.sh test failed on $release"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Makes the release artefacts of this tree's last commit in one folder:
 #
-#   kymora_<version>.orig.tar.gz             the upstream source, from the commit
+#   kymora-<version>.tar.gz                  the upstream source, from the commit,
+#                                            under the name debian/watch looks for
+#   kymora_<version>.orig.tar.gz             the same bytes, as the source package names them
 #   kymora_<version>-<rev>~debNN.dsc         the Debian source package for this
 #   kymora_<version>-<rev>~debNN.debian.tar.xz   machine's release (12 or 13)
 #   kymora_<version>-<rev>~debNN_<arch>.deb  the game, built from that source
@@ -9,6 +11,7 @@
 #   kymora_<...>_<arch>.buildinfo            how and where the packages were built
 #   kymora_<...>_<arch>.changes              the upload, ready for signing
 #   kymora-site-<version>.tar.gz             the site, one folder of static files
+#   kymora-<version>-screenshot.png          the screenshot the metainfo shows
 #   SHA256SUMS                               the checksums of them all, for `sha256sum -c`
 #
 #   scripts/release.sh [output folder]      (default: out/ in the tree)
@@ -71,7 +74,7 @@ os_id=$(. /etc/os-release && echo "${ID:-}")
 os_version=$(. /etc/os-release && echo "${VERSION_ID:-}")
 codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
 [ "$os_id" = debian ] && [[ $os_version =~ ^[0-9]+$ ]] && [ -n "$codename" ] \
-    || fail "the release is built on Debian 12 or 13, not on ${os_id:-?} ${os_version:-?}"
+    || fail "the release is built on a numbered Debian release, 12 or later, not on ${os_id:-?} ${os_version:-$codename}"
 package_version=$debian_version~deb$os_version
 
 # --- The upstream tarball and the source package -----------------------------------
@@ -84,10 +87,23 @@ git -C "$root" archive --format=tar --prefix="kymora-$version/" HEAD -- . ':(exc
 tar -xzf "$work/$orig" -C "$work"
 git -C "$root" archive --format=tar HEAD debian | tar -x -C "$source_dir"
 
-# debian/control names the Debian policy of Debian 13 (4.7.2); the build
-# for Debian 12 names that release's own, 4.6.2, the newest its tools know.
+# debian/control is written for unstable: the newest Debian policy (4.7.4),
+# and no Priority or Rules-Requires-Root fields, whose values there are the
+# defaults.  The build for an older release names that release's newest
+# policy (Debian 13: 4.7.2, Debian 12: 4.6.2), and the fields its lintian
+# asks for (Priority on both, Rules-Requires-Root on 12).
+adapt_control() {
+    local policy=$1 control=$source_dir/debian/control
+    shift
+    awk -v policy="$policy" -v fields="$(printf '%s\n' "$@")" '
+        /^Standards-Version: / { $0 = "Standards-Version: " policy }
+        /^Maintainer: / && !done { print fields; done = 1 }
+        { print }' "$control" >"$control.new"
+    mv "$control.new" "$control"
+}
 case $os_version in
-12) sed -i 's/^Standards-Version: .*/Standards-Version: 4.6.2/' "$source_dir/debian/control" ;;
+12) adapt_control 4.6.2 'Priority: optional' 'Rules-Requires-Root: no' ;;
+13) adapt_control 4.7.2 'Priority: optional' ;;
 esac
 maintainer=$(sed -n 's/^Maintainer: //p' "$source_dir/debian/control")
 {
@@ -126,12 +142,19 @@ tar --create --format=gnu --sort=name --mtime="@$SOURCE_DATE_EPOCH" \
 
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-rm -f "$out"/kymora_* "$out"/kymora-dbgsym_* "$out"/kymora-site-*.tar.gz "$out/SHA256SUMS"
+rm -f "$out"/kymora_* "$out"/kymora-dbgsym_* "$out"/kymora-[0-9]*.tar.gz "$out"/kymora-*-screenshot.png "$out"/kymora-site-*.tar.gz "$out/SHA256SUMS"
 stem=kymora_${package_version}
 arch=$(dpkg --print-architecture)
-artefacts=("$orig" "$stem.dsc" "$stem.debian.tar.xz" "${stem}_$arch.deb"
+# The upstream tarball as upstream publishes it, the name debian/watch
+# looks for, and as the Debian source package names it: the same bytes.
+upstream_tarball=kymora-$version.tar.gz
+cp "$work/$orig" "$work/$upstream_tarball"
+# The screenshot the metainfo names, beside the tarballs on the download page.
+screenshot=kymora-$version-screenshot.png
+cp "$source_dir/docs/screenshot.png" "$work/$screenshot"
+artefacts=("$upstream_tarball" "$orig" "$stem.dsc" "$stem.debian.tar.xz" "${stem}_$arch.deb"
     "kymora-dbgsym_${package_version}_$arch.deb" "${stem}_$arch.buildinfo" "${stem}_$arch.changes"
-    "$site.tar.gz")
+    "$site.tar.gz" "$screenshot")
 for a in "${artefacts[@]}"; do
     [ -f "$work/$a" ] || fail "the build made no $a"
     cp "$work/$a" "$out/"

@@ -23,9 +23,16 @@ desktop=$stage/share/applications/$app_id.desktop
 metainfo=$stage/share/metainfo/$app_id.metainfo.xml
 for f in games/kymora share/games/kymora/Zedida.riz share/man/man6/kymora.6.gz \
     "share/applications/$app_id.desktop" "share/metainfo/$app_id.metainfo.xml" \
-    "share/icons/hicolor/16x16/apps/$app_id.png" "share/icons/hicolor/32x32/apps/$app_id.png" \
     "share/icons/hicolor/scalable/apps/$app_id.svg"; do
     [ -f "$stage/$f" ] || fail "not installed: $f"
+done
+# The icon theme's sizes, each a PNG of exactly its size.
+png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{ print $1*16777216 + $2*65536 + $3*256 + $4 "x" $5*16777216 + $6*65536 + $7*256 + $8 }'; }
+for size in 16 32 48 64 128 256 512; do
+    icon=$stage/share/icons/hicolor/${size}x$size/apps/$app_id.png
+    [ -f "$icon" ] || fail "not installed: the ${size}x$size icon"
+    [ "$(head -c 8 "$icon" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "the ${size}x$size icon is no PNG"
+    [ "$(png_size "$icon")" = "${size}x$size" ] || fail "the ${size}x$size icon is $(png_size "$icon")"
 done
 [ -x "$stage/games/kymora" ] || fail "the program is not executable"
 [ ! -e "$stage/bin" ] || fail "something is installed in bin: $(ls "$stage/bin")"
@@ -45,6 +52,11 @@ grep -qx "Exec=kymora" "$desktop" || fail "the desktop entry does not start the 
 grep -qx "Icon=$app_id" "$desktop" || fail "the desktop entry names another icon"
 grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" \
     || fail "the metainfo launches another desktop entry"
+# The screenshot a software centre shows, with its caption and size.
+grep -Eq '<caption>[^<]+</caption>' "$metainfo" || fail "the metainfo's screenshot has no caption"
+grep -Eq '<image type="source" width="[1-9][0-9]*" height="[1-9][0-9]*">https?://[^<]+/kymora-[0-9.]+-screenshot\.png</image>' \
+    "$metainfo" || fail "the metainfo shows no screenshot of the release: $(grep -A4 '<screenshots>' "$metainfo")"
+grep -q 'StartupWMClass=' "$desktop" || fail "the desktop entry names no window class"
 
 found=$("$probe" "$stage/games") || fail "the installed program finds no help file"
 [ "$found" = "$stage/share/games/kymora/Zedida.riz" ] || fail "help file found at $found"

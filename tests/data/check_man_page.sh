@@ -36,16 +36,19 @@ whatis=$(lexgrog "$page") || fail "lexgrog cannot read the NAME section"
 grep -q ': "kymora - ' <<<"$whatis" || fail "the NAME line does not name kymora: $whatis"
 
 # The rendered page: its title in section 6, the sections a reader looks
-# for, every menu command, and the help file's installed path.
+# for, every menu command, and the help file's installed path, each a line
+# of its own, however deep the formatter indents it (groff 1.22 and 1.23
+# indent a tagged paragraph by seven spaces, 1.24 by five).
+sed 's/^[[:space:]]*//' "$work/page.txt" >"$work/page-lines.txt"
 head -n 1 "$work/page.txt" | grep -q '^KYMORA(6) ' || fail "the page is not titled KYMORA(6)"
 for heading in NAME SYNOPSIS DESCRIPTION 'MENU COMMANDS' FILES; do
     grep -qx "$heading" "$work/page.txt" || fail "the page has no $heading section"
 done
 for command in 'Game → New Game' 'Game → Show Solution' 'Game → Exit' 'Options → Add Wave' \
     'Options → Remove Wave' 'Options → High Fidelity' 'Help → Kymora Help' 'Help → About Kymora'; do
-    grep -qx "       $command" "$work/page.txt" || fail "the page does not describe $command"
+    grep -qxF "$command" "$work/page-lines.txt" || fail "the page does not describe $command"
 done
-grep -qx "       $stage/share/games/kymora/Zedida.riz" "$work/page.txt" \
+grep -qxF "$stage/share/games/kymora/Zedida.riz" "$work/page-lines.txt" \
     || fail "the page does not name the installed help file $stage/share/games/kymora/Zedida.riz"
 
 echo "manual page renders cleanly and names $stage/share/games/kymora/Zedida.riz"

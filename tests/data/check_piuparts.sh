@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# piuparts on fresh minimal roots (copies of the kept debootstrap root of
-# scripts/debian_roots.sh), from the mirror this machine's apt uses.
+# piuparts on fresh minimal roots: its chroot unpacked from a kept
+# mmdebstrap tarball of the release (scripts/debian_tarballs.sh), from the
+# mirror this machine's apt uses.
 #
 #   check_piuparts.sh <release dir> <codename> <test name>
 #       install and purge the package, then install a previous version and
@@ -16,8 +17,8 @@
 # After each purge piuparts compares the root with the one before the
 # installation (files, their modes and owners, broken symlinks), purges the
 # dependencies, runs debsums, and fails on processes left running.  Needs
-# root, as check_fresh_debian.sh does (skipped without it, failed without it
-# when CI=true).
+# root, and the build user that makes the tarballs (skipped without them,
+# failed without them when CI=true).
 set -euo pipefail
 
 release_dir=$1
@@ -27,17 +28,23 @@ upgrade_to=${4:-}
 
 here=$(dirname "${BASH_SOURCE[0]}")
 source "$here/check_support.sh"
-source "$here/fresh_root_support.sh"
-for tool in piuparts dpkg-scanpackages; do
+cannot_run() {
+    [ "${CI:-}" != true ] || fail "$test_name cannot run: $*, and CI=true wants it run"
+    echo "SKIP: $test_name: $*"
+    exit 77
+}
+[ "$(id -u)" -eq 0 ] || cannot_run "piuparts needs root; run scripts/dev.sh test as root"
+for tool in piuparts dpkg-scanpackages mmdebstrap; do
     command -v "$tool" >/dev/null || cannot_run "$tool is not installed (scripts/dev.sh installs it)"
 done
 release_artefacts "$release_dir"
 version=$(dpkg-deb -f "$deb" Version)
 
-base=$(base_root "$codename") || cannot_run "no minimal $codename root"
-mirror=$(mirror_for "$codename") || cannot_run "no mirror for $codename"
-cache=$(roots_cache)
-run=$(scratch_root) || cannot_run "no scratch root"
+source "$here/../../scripts/debian_tarballs.sh"
+tarball_user 2>"$work/why" || cannot_run "$(cat "$work/why")"
+base=$(kept_tarball piuparts "$codename") || fail "no minimal $codename tarball"
+mirror=$(mirror_for "$codename") || fail "no mirror for $codename"
+run=$work
 repo=$run/repo
 mkdir -p "$repo"
 
@@ -71,7 +78,7 @@ ignore=(--ignore=/var/cache/debconf/tmp.ci/)
 
 log=$run/piuparts.log
 status=0
-timeout 1500 piuparts --existing-chroot="$base" "${distros[@]}" --mirror="$mirror main" "${valid_until[@]}" \
+timeout 1500 piuparts --basetgz="$base" "${distros[@]}" --mirror="$mirror main" "${valid_until[@]}" \
     --tmpdir="$run" --log-file="$log" --bindmount="$repo" "${ignore[@]}" \
     --extra-repo="deb [trusted=yes] file://$repo ./" \
     "$deb" >/dev/null 2>&1 || status=$?
@@ -79,9 +86,8 @@ grep -E '^[0-9]+m[0-9.]+s (INFO|ERROR|FAIL|WARNING): (PASS|FAIL|Installation|Upg
     | grep -v 'Command line' | tail -n 25 || true
 if [ "$status" -ne 0 ]; then
     grep -B 5 -A 40 -m 1 -E ' (ERROR|FAIL): ' "$log" >&2 || tail -n 80 "$log" >&2
-    if grep -Eq '(Failed to fetch|Could not resolve|Temporary failure|Unable to connect)' "$log"; then
-        cannot_run "piuparts could not fetch from the mirror"
-    fi
+    ! grep -Eq '(Failed to fetch|Could not resolve|Temporary failure|Unable to connect)' "$log" \
+        || fail "piuparts could not fetch from the mirror"
     fail "piuparts failed (exit $status)"
 fi
 grep -q 'PASS: All tests' "$log" || { tail -n 20 "$log" >&2; fail "piuparts did not report that every test passed"; }

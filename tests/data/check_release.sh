@@ -51,9 +51,12 @@ fi
 # which also provides libqt6core6): either form is Qt's.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for dep in libc6 libqt6widgets6 libqt6gui6 'libqt6core6(t64)?' fonts-liberation2; do
+for dep in libc6 libqt6widgets6 libqt6gui6 'libqt6core6(t64)?'; do
     grep -Eq "(^|, )$dep( |,|$)" <<<"$depends" || fail "$dep is missing from Depends"
 done
+# Liberation 2, by its name from Debian 13 on, or Debian 12's.
+grep -Eq '(^|, )fonts-liberation \(>= 1:2\.1\.5\) \| fonts-liberation2(,|$)' <<<"$depends" \
+    || fail "Depends does not name fonts-liberation (>= 1:2.1.5) | fonts-liberation2"
 grep -Eq "(^|, )qt6-wayland( |,|$)" <<<"$(dpkg-deb -f "$deb" Recommends)" || fail "qt6-wayland is not recommended"
 
 # --- What it installs ------------------------------------------------------------
@@ -92,9 +95,10 @@ readelf -S "$debug" 2>/dev/null | grep -q ' \.debug_info' || fail "$debug holds 
 
 # Hardened: every compile line with the stack protector, _FORTIFY_SOURCE
 # and format checks, every link line with -z relro -z now (blhc on the
-# build log); the program a PIE with stack protection, read-only
-# relocations bound at start (hardening-check; see hardening_check_program
-# in check_support.sh for the two verdicts it leaves to blhc).
+# build log); the program a PIE with stack protection and fortified
+# functions, its relocations read-only and bound at start (hardening-check;
+# see hardening_check_program in check_support.sh for the two verdicts it
+# shows without requiring them).
 blhc --bindnow --arch="$(dpkg --print-architecture)" "$build_log" >"$work/blhc.txt" \
     || { head -n 20 "$work/blhc.txt" | cut -c1-300 >&2; fail "blhc: the build did not use the hardening flags throughout"; }
 hardening_check_program "$program"
@@ -108,6 +112,20 @@ zcat "$root/usr/share/doc/kymora/changelog.Debian.gz" >"$work/changelog"
 metainfo=$root/usr/share/metainfo/$app_id.metainfo.xml
 grep -q "<release version=\"$upstream\" date=\"" "$metainfo" \
     || fail "the metainfo has no release $upstream: $(grep '<release' "$metainfo")"
+# Its screenshot is the one the release publishes: the commit's
+# docs/screenshot.png, of the size the metainfo says.
+image=$(grep -o '<image type="source"[^<]*</image>' "$metainfo") || fail "the metainfo shows no screenshot"
+shot_name=$(sed 's|.*/\([^/<]*\)</image>$|\1|' <<<"$image")
+[ "$shot_name" = "$(basename "$screenshot")" ] \
+    || fail "the metainfo's screenshot is $shot_name, the release publishes $(basename "$screenshot")"
+git -C "$source_dir" show HEAD:docs/screenshot.png | cmp -s - "$screenshot" \
+    || fail "the release's $(basename "$screenshot") is not the commit's docs/screenshot.png"
+size=$(od -An -tu1 -j16 -N8 "$screenshot" | awk '{ print $1*16777216 + $2*65536 + $3*256 + $4 " " $5*16777216 + $6*65536 + $7*256 + $8 }')
+grep -q "width=\"${size% *}\" height=\"${size#* }\"" <<<"$image" || fail "the screenshot is ${size/ /x}, the metainfo says: $image"
+for size in 16 32 48 64 128 256 512; do
+    grep -q " \./usr/share/icons/hicolor/${size}x$size/apps/$app_id\.png\$" <<<"$contents" \
+        || fail "the package has no ${size}x$size icon"
+done
 
 # The manual page names the help file where the package puts it.
 zgrep -qF /usr/share/games/kymora/Zedida.riz "$root/usr/share/man/man6/kymora.6.gz" \

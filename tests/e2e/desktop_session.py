@@ -15,7 +15,6 @@ tests run on loaded machines and under AddressSanitizer.
 
 import json
 import os
-import select
 import shutil
 import signal
 import subprocess
@@ -81,6 +80,25 @@ def _process_namespace():
     return None
 
 
+_X_SERVER_MARK = "KYMORA_E2E_XVFB_RUN"
+
+
+def run_in_x_server():
+    """Runs this script again under xvfb-run, on a private Xvfb on a free
+    display, unless it already runs there; returns only there.  The server
+    must not reset when its last client leaves: clients come and go while
+    the desktop starts (the accessibility bus launcher, for one), and one
+    that connects during a reset is turned away."""
+    if os.environ.get(_X_SERVER_MARK):
+        return
+    require(["xvfb-run"])
+    env = dict(os.environ, **{_X_SERVER_MARK: "1"})
+    env.pop("DISPLAY", None)
+    os.execvpe("xvfb-run", ["xvfb-run", "--auto-servernum",
+                            "--server-args=-screen 0 1024x768x24 -nolisten tcp -noreset",
+                            sys.executable] + sys.argv, env)
+
+
 def run_in_private_bus():
     """Runs this script again inside a D-Bus session of its own, unless it
     already runs in one; returns only inside it."""
@@ -114,7 +132,7 @@ class Session:
 
     # What the display server and the keyboard need, besides the
     # accessibility bus.
-    DISPLAY_TOOLS = ("Xvfb", "xdotool")
+    DISPLAY_TOOLS = ("Xvfb", "xvfb-run", "xdotool")
 
     def __init__(self, keep_dir=None):
         self.work = tempfile.mkdtemp(prefix="kymora-e2e-")
@@ -133,6 +151,8 @@ class Session:
     @classmethod
     def open(cls, extra_tools=(), keep_dir=None):
         require(list(cls.DISPLAY_TOOLS) + [_BUS_LAUNCHER] + list(extra_tools), ["gi", "pyatspi"])
+        if "Xvfb" in cls.DISPLAY_TOOLS:
+            run_in_x_server()
         run_in_private_bus()
         return cls(keep_dir)
 
@@ -149,7 +169,8 @@ class Session:
         env["LANG"] = "C.UTF-8"
         env.pop("LANGUAGE", None)
         env.pop("LC_ALL", None)
-        env.pop("DISPLAY", None)
+        if not os.environ.get(_X_SERVER_MARK):
+            env.pop("DISPLAY", None)
         env.pop("AT_SPI_BUS_ADDRESS", None)
         # The tests' own reads and writes go to the same places.
         os.environ.clear()
@@ -205,27 +226,9 @@ class Session:
         self._pyatspi = pyatspi
 
     def _start_x_server(self):
-        """Xvfb on a display number it picks itself and reports once it
-        takes connections.  It must not reset when its last client leaves:
-        clients come and go while the desktop starts (the accessibility bus
-        launcher, for one), and one that connects during a reset is turned
-        away."""
-        read_end, write_end = os.pipe()
-        server = self.start("xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-                                     "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,))
-        os.close(write_end)
-        reported = b""
-        deadline = time.monotonic() + DEADLINE
-        while not reported.endswith(b"\n"):
-            if server.poll() is not None or time.monotonic() > deadline:
-                fail("Xvfb did not report its display:\n" + self.log_of("xvfb"))
-            if select.select([read_end], [], [], 0.1)[0]:
-                chunk = os.read(read_end, 16)
-                if not chunk:
-                    fail("Xvfb ended before it reported its display:\n" + self.log_of("xvfb"))
-                reported += chunk
-        os.close(read_end)
-        self.env["DISPLAY"] = os.environ["DISPLAY"] = ":" + reported.decode().strip()
+        """The X server is xvfb-run's (run_in_x_server)."""
+        if not self.env.get("DISPLAY"):
+            fail("no X server: DISPLAY is not set under xvfb-run")
 
     def start_speech(self):
         """speech-dispatcher with espeak-ng, speaking into libao's null

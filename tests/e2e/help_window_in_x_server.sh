@@ -18,10 +18,18 @@ screen=${3:-1280x800}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 deadline=${KYMORA_E2E_DEADLINE:-30}  # seconds allowed for each awaited condition
 
+# The test runs again under xvfb-run, on a private Xvfb of that screen on a
+# free display.
+if [ -z "${KYMORA_IN_XVFB_RUN:-}" ]; then
+    command -v xvfb-run >/dev/null || { echo "FAIL: xvfb-run (xvfb) is not installed" >&2; exit 1; }
+    KYMORA_IN_XVFB_RUN=1 exec xvfb-run --auto-servernum --server-args="-screen 0 ${screen}x24 -nolisten tcp" \
+        bash "$0" "$@"
+fi
+
 work=$(mktemp -d)
 cleanup() {
     local pid
-    for pid in "${app_pid:-}" "${wm_pid:-}" "${x_pid:-}"; do
+    for pid in "${app_pid:-}" "${wm_pid:-}"; do
         [ -n "$pid" ] || continue
         kill "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
@@ -40,7 +48,7 @@ case $wm in
 openbox | none) ;;
 *) echo "usage: $0 path/to/kymora openbox|none [WIDTHxHEIGHT]" >&2; exit 2 ;;
 esac
-tools=(Xvfb xdotool xprop xwininfo import convert compare)
+tools=(xdotool xprop xwininfo import convert compare)
 [ "$wm" = openbox ] && tools+=(openbox)
 for tool in "${tools[@]}"; do
     command -v "$tool" >/dev/null || fail "$tool is missing; scripts/dev.sh installs it"
@@ -61,11 +69,6 @@ wait_for() {
 
 # ------------------------------------------------------------ The X server
 
-Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-x_pid=$!
-display_known() { grep -q '^[0-9][0-9]*$' "$work/display"; }
-wait_for "Xvfb names its display" display_known
-export DISPLAY=":$(cat "$work/display")"
 screen_width=${screen%x*}
 screen_height=${screen#*x}
 

@@ -8,7 +8,6 @@ set -euo pipefail
 
 kymora=$1
 source "$(dirname "${BASH_SOURCE[0]}")/x_server_support.sh"
-start_x_server 1024x768
 
 # Starts the game with the given arguments and leaves in $work/NAME.png the
 # menu bar and the row of setting boxes (the trace differs from game to

@@ -1,20 +1,40 @@
 #!/usr/bin/env bash
 # Plays the real program in a real X server: starts Kymora under Xvfb,
+# checks that its window names the desktop entry it is launched from (its
+# WM_CLASS, the entry's StartupWMClass, and _KDE_NET_WM_DESKTOP_FILE, the
+# entry's name, which Debian 13's Qt 6.8 sets and 12's 6.4 does not),
 # clicks an arrow and types into a setting box with xdotool, and checks on
 # screenshots that the box and the trace changed.
 #
-#   play_in_x_server.sh path/to/kymora [screenshot.png]
+#   play_in_x_server.sh path/to/kymora path/to/<app id>.desktop QT_VERSION [screenshot.png]
 set -euo pipefail
 
 kymora=$1
-keep_screenshot=${2:-}
+desktop_entry=$2
+qt_version=$3
+keep_screenshot=${4:-}
 source "$(dirname "${BASH_SOURCE[0]}")/x_server_support.sh"
-start_x_server 1024x768
 
 "$kymora" &
 app_pid=$!
 window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Kymora$' | head -n 1)
 [ -n "$window" ] || fail "the game window did not appear"
+
+# The window and its launcher: a dock or task switcher ties the two by the
+# entry's name or its StartupWMClass.
+entry=$(basename "$desktop_entry" .desktop)
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop_entry")
+[ -n "$wm_class" ] || fail "$desktop_entry has no StartupWMClass"
+props=$(xprop -id "$window" WM_CLASS _KDE_NET_WM_DESKTOP_FILE)
+echo "$props"
+grep -Eq "^WM_CLASS\(STRING\) = \"[^\"]*\", \"$wm_class\"\$" <<<"$props" \
+    || fail "the window's class is not $wm_class, the StartupWMClass of $entry.desktop: $props"
+if grep -q '^_KDE_NET_WM_DESKTOP_FILE(' <<<"$props"; then
+    grep -qxF "_KDE_NET_WM_DESKTOP_FILE(UTF8_STRING) = \"$entry\"" <<<"$props" \
+        || fail "the window names the desktop file other than $entry: $props"
+elif [ "$(printf '%s\n' 6.8 "$qt_version" | sort -V | head -n 1)" = 6.8 ]; then
+    fail "Qt $qt_version names no desktop file on the window: $props"
+fi
 
 # Without a window manager the window sits where the program put it; the
 # form's client area is its bottom 536 × 311 pixels, below the menu bar.

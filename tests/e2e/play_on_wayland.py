@@ -1,14 +1,19 @@
 """Plays the installed Kymora on a Wayland desktop and drives it over AT-SPI.
 
-  play_on_wayland.py [PROGRAM]        (default /usr/games/kymora)
+  play_on_wayland.py [PROGRAM [APPLICATIONS]]
+      (default /usr/games/kymora and its desktop entries in /usr/share/applications)
 
-Run by wayland_session.sh inside the root it checks, with that root's own
-Python, pyatspi and weston.  In a D-Bus session of its own, with a runtime
+Run by the suite on the build (its program and the desktop entry it
+makes), and by wayland_session.sh inside the root it checks, with that
+root's own Python, pyatspi and weston.  In a D-Bus session of its own, with a runtime
 folder of its own (mode 0700), it starts weston with its headless backend
 and the accessibility bus, then the game with neither QT_QPA_PLATFORM nor
 DISPLAY set, so that Qt has to pick Wayland by itself.  Then:
 
 - the game runs on Qt's Wayland platform plugin and not on the X one;
+- its window's application id, which docks and task switchers tie to a
+  desktop entry, is the name of the installed entry that starts it (read
+  from the protocol messages libwayland logs with WAYLAND_DEBUG=client);
 - its window reaches the compositor: weston's screenshot shows the plot's
   green field with a trace on it;
 - "Raise wave 1 period" pressed over AT-SPI steps the box from " 0" to
@@ -48,6 +53,13 @@ FLAT = "The trace is flat on the centre line."
 # messages; it silences none.
 QT_MARK = "<qt>"
 QT_MESSAGE_PATTERN = QT_MARK + " %{type} %{if-category}%{category}: %{endif}%{message}"
+
+# A protocol message as libwayland logs it with WAYLAND_DEBUG: a time stamp
+# in brackets, then (in newer versions) the queue, then the message, its
+# objects named interface@id (or interface#id).
+_WAYLAND_MESSAGE = re.compile(r"^\[\s*\d+\.\d+\]")
+_SET_APP_ID = re.compile(r"xdg_toplevel[@#]\d+\.set_app_id\(\"([^\"]*)\"\)")
+APPLICATIONS = sys.argv[2] if len(sys.argv) > 2 else "/usr/share/applications"
 
 # The plot's colours (display/plot_picture.h): the field and the trace.
 FIELD = (0, 128, 0)
@@ -103,7 +115,8 @@ class WaylandSession(Session):
         self.env["WAYLAND_DISPLAY"] = os.environ["WAYLAND_DISPLAY"] = self.SOCKET
 
     def start_program(self, path):
-        env = dict(self.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_MESSAGE_PATTERN=QT_MESSAGE_PATTERN)
+        env = dict(self.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_MESSAGE_PATTERN=QT_MESSAGE_PATTERN,
+                   WAYLAND_DEBUG="client")
         self.program = self.start("kymora", [path], env=env)
         return self.wait_for_application()
 
@@ -167,6 +180,8 @@ def qt_messages(log):
     continue it; and every other line."""
     messages, other = [], []
     for line in log.splitlines():
+        if _WAYLAND_MESSAGE.match(line):
+            continue
         if line.startswith(QT_MARK):
             messages.append(line[len(QT_MARK):].strip())
         elif messages and line.startswith((" ", "\t")):
@@ -197,6 +212,20 @@ def on_wayland(pid):
     return "libqwayland" in text, "libqxcb" in text
 
 
+def launcher_entry(program):
+    """The name of the installed desktop entry that starts the program."""
+    name = os.path.basename(program)
+    found = []
+    for entry in sorted(os.listdir(APPLICATIONS)):
+        if entry.endswith(".desktop"):
+            with open(os.path.join(APPLICATIONS, entry), encoding="utf-8") as f:
+                if any(line.strip() in ("Exec=" + name, "Exec=" + program) for line in f):
+                    found.append(entry[:-len(".desktop")])
+    if len(found) != 1:
+        fail("%s holds %d desktop entries that start %s: %s" % (APPLICATIONS, len(found), name, found))
+    return found[0]
+
+
 def press(session, acc, what):
     action = acc.queryAction()
     names = [action.getName(i) for i in range(action.nActions)]
@@ -220,6 +249,13 @@ def play(session):
     if xcb:
         fail("Kymora loaded Qt's X11 platform plugin as well")
     print("Kymora runs on Qt's Wayland platform plugin")
+    entry = launcher_entry(PROGRAM)
+    app_ids = session.wait(lambda: _SET_APP_ID.findall(session.log_of("kymora")),
+                           "Kymora's window to name its application id")
+    if set(app_ids) != {entry}:
+        fail("Kymora's window names the application id(s) %s, not %r, its desktop entry's name"
+             % (sorted(set(app_ids)), entry))
+    print("its window's application id is %r, the name of its desktop entry" % entry)
 
     frame = session.find("Kymora", pyatspi.ROLE_FRAME)
     session.wait(lambda: session.has_state(frame, pyatspi.STATE_SHOWING), "Kymora's window to show")

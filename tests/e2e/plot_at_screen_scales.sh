@@ -9,8 +9,8 @@
 set -euo pipefail
 
 kymora=$1
+x_screen=2000x1400
 source "$(dirname "${BASH_SOURCE[0]}")/x_server_support.sh"
-start_x_server 2000x1400
 
 for scale in 1 1.25 1.5 2 2.5; do
     QT_SCALE_FACTOR=$scale "$kymora" &

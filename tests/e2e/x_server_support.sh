@@ -1,29 +1,29 @@
-# Shared by the shell end-to-end tests; sourced, not run.
+# Shared by the shell end-to-end tests; sourced first thing, not run.
 #
-#   start_x_server [WIDTHxHEIGHT]   a private Xvfb on a display of its own
-#                                   choosing; exports DISPLAY and puts Qt on it
+# Runs the test again under xvfb-run, on a private Xvfb of the size in
+# $x_screen (default 1024x768) on a free display, unless it already runs
+# there; then puts Qt on it.
+#
 #   fail MESSAGE                    ends the test as failed
 #   $work                           a scratch folder
 #   app_pid                         the program under test, once started
-# At exit the program and the server are ended and $work is removed.
+# At exit the program is ended and $work is removed; xvfb-run ends the
+# server.
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+if [ -z "${KYMORA_IN_XVFB_RUN:-}" ]; then
+    command -v xvfb-run >/dev/null || fail "xvfb-run (xvfb) is not installed"
+    # -noreset: the server stays up between clients, so a client that comes
+    # just as the last one leaves is not turned away.
+    KYMORA_IN_XVFB_RUN=1 exec xvfb-run --auto-servernum \
+        --server-args="-screen 0 ${x_screen:-1024x768}x24 -nolisten tcp -noreset" bash "$0" "$@"
+fi
+export QT_QPA_PLATFORM=xcb
 
 work=$(mktemp -d)
 cleanup() {
     [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "${x_pid:-}" ] && kill "$x_pid" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
-
-fail() { echo "FAIL: $*"; exit 1; }
-
-start_x_server() {
-    # -noreset: the server stays up between clients, so a client that comes
-    # just as the last one leaves is not turned away.
-    Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
-    x_pid=$!
-    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-    [ -s "$work/display" ] || fail "Xvfb did not start"
-    export DISPLAY=":$(cat "$work/display")"
-    export QT_QPA_PLATFORM=xcb
-}

@@ -205,7 +205,7 @@ function controls() {
       const value = box.value === null ? '' : ` aria-valuenow="${box.value}"`;
       const text = box.text.trim() ? ` aria-valuetext="${escapeHtml(box.text.trim())}"` : '';
       return `<input id="${id}" ${label} role="spinbutton"${value}${text} class="box setting col${i}" type="text" ` +
-        `inputmode="numeric" autocomplete="off" autocapitalize="off" spellcheck="false" ${state}>`;
+        `inputmode="text" enterkeyhint="done" autocomplete="off" autocapitalize="off" spellcheck="false" ${state}>`;
     }
     const up = kind === 'up';
     return `<button type="button" id="${id}" class="arrow ${kind} col${i}" aria-label="${escapeHtml((up ? names.up : names.down)[i])}"` +

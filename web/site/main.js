@@ -203,6 +203,25 @@ function buildForm(M, game) {
 
   boxes.forEach((box, i) => {
     box.addEventListener("input", handle(() => game.type(i, box.value)));
+    // A paste reaches the game as pasted, carriage returns and line feeds
+    // included, which a one-line box would turn into spaces or drop: the
+    // text the box holds with the pasted text in place of the selection.
+    box.addEventListener("paste", (event) => {
+      const pasted = event.clipboardData?.getData("text/plain");
+      if (typeof pasted !== "string" || box.disabled || box.readOnly) return;
+      event.preventDefault();
+      const text = box.value.slice(0, box.selectionStart) + pasted + box.value.slice(box.selectionEnd);
+      handle(() => game.type(i, text))();
+    });
+    // A setting box is a spin button: Up and Down step its wave, as its
+    // arrows do.
+    if (i < contract.waves) {
+      box.addEventListener("keydown", (event) => {
+        if ((event.key !== "ArrowUp" && event.key !== "ArrowDown") || event.altKey || event.ctrlKey || event.metaKey) return;
+        event.preventDefault();
+        handle(() => (event.key === "ArrowUp" ? game.up(i) : game.down(i)))();
+      });
+    }
   });
   ups.forEach((up, i) => up.addEventListener("click", handle(() => game.up(i))));
   downs.forEach((down, i) => down.addEventListener("click", handle(() => game.down(i))));
@@ -295,7 +314,13 @@ function buildForm(M, game) {
   // The focus starts on the plot, as in the desktop window, so that the
   // first Tab reaches the first box; unless the player has already put it
   // somewhere while the game was starting.
+  // Its ring shows once the player uses the keyboard, not for a player who
+  // taps or clicks.
   if (document.activeElement === null || document.activeElement === document.body) {
+    plotCanvas.classList.add("quiet-focus");
+    const ring = () => plotCanvas.classList.remove("quiet-focus");
+    document.addEventListener("keydown", ring, { capture: true, once: true });
+    plotCanvas.addEventListener("blur", ring, { once: true });
     plotCanvas.focus({ preventScroll: true });
   }
   // The plot draws the game's trace from now on, the first one at once.

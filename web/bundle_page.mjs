@@ -284,6 +284,7 @@ function withPolicy(html) {
     "manifest-src 'self'",
     "connect-src 'self'",
     "worker-src 'self'",
+    "frame-src 'self'",
     "base-uri 'none'",
     "form-action 'none'",
   ].join('; ');

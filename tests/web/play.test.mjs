@@ -222,22 +222,7 @@ test('the About box is a modal dialog that Escape and OK close, giving focus bac
   env.watch.check();
 });
 
-test('Kymora Help opens the help document in a new tab', async () => {
-  await fresh();
-  const opened = env.browser.waitForTarget((t) => t.type() === 'page' && /\/help\.html(#.*)?$/.test(t.url()), WAIT);
-  await menuCommand(page, 'HelpMenu', 'StartHelpMenu');
-  const target = await opened;
-  const help = await target.page();
-  env.watch.page(help, 'help');
-  await help.waitForFunction(() => document.readyState === 'complete', WAIT);
-  assert.equal(await help.title(), 'Kymora Help');
-  assert.equal(new URL(help.url()).pathname, new URL('help.html', env.server.url).pathname, 'beside the page');
-  assert.equal(await help.evaluate(() => window.opener), null, 'opened without a way back into the game');
-  // The game goes on in its own tab.
-  assert.equal(await page.evaluate(() => window.kymoraTest.game.closed()), false);
-  await help.close();
-  env.watch.check();
-});
+// Kymora Help, and its way back to the same game: help_back.test.mjs.
 
 test('Exit ends the game with a plain message and a way to play again', async () => {
   await fresh();

@@ -191,7 +191,7 @@ function buildForm(M, game) {
     }
     if (update.closed) endGame();
     else keepFocus(focused);
-    if (update.open === "help") window.open(contract.helpFile, "_blank", "noopener");
+    if (update.open === "help") showHelp();
     else if (update.open === "about") showAbout();
   }
   session.render = () => render(game.last);
@@ -262,7 +262,8 @@ function buildForm(M, game) {
       })),
     };
   });
-  new MenuBar(byId("menubar"), menus, () => about.open || ended);
+  const helpBox = byId("HelpBox");
+  new MenuBar(byId("menubar"), menus, () => about.open || helpBox.open || ended);
 
   // --- The About box -------------------------------------------------------------
   let aboutReturn = null;
@@ -292,6 +293,40 @@ function buildForm(M, game) {
     } else {
       byId("HelpMenu").focus();
     }
+  });
+
+  // --- The help ----------------------------------------------------------------
+  // The help document, over the game in a box of its own: its way back (the
+  // box's button, the document's own link back, Escape) closes the box, and
+  // the player is back in the game they left, as they left it.
+  const helpFrame = byId("HelpBox-frame");
+  let helpReturn = null;
+  function showHelp() {
+    helpReturn = document.activeElement;
+    if (!helpFrame.getAttribute("src")) helpFrame.src = contract.helpFile;
+    helpBox.showModal();
+    byId("HelpBox-back").focus();
+  }
+  byId("HelpBox-back").addEventListener("click", () => helpBox.close());
+  helpFrame.addEventListener("load", () => {
+    const inside = helpFrame.contentDocument;
+    if (!inside) return;
+    if (inside.title) helpFrame.title = inside.title;
+    for (const back of inside.querySelectorAll('a[href="./"]')) {
+      back.addEventListener("click", (event) => {
+        event.preventDefault();
+        helpBox.close();
+      });
+    }
+    inside.addEventListener("keydown", (event) => {
+      if (event.key === "Escape") helpBox.close();
+    });
+  });
+  helpBox.addEventListener("close", () => {
+    const back = helpReturn;
+    helpReturn = null;
+    if (back && back !== document.body && back.isConnected && back.getClientRects().length > 0) back.focus();
+    else byId("HelpMenu").focus();
   });
 
   // --- Exit -------------------------------------------------------------------------

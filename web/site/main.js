@@ -50,18 +50,34 @@ function showMessage(id, cause = "") {
 // once; or, in a browser that will not compile this much code at once on a
 // page's main thread, in the background.  A compile the browser refuses
 // is not tried again.
+// A core that is no WebAssembly module: cut short or changed on the way.
+class DamagedCore extends Error {}
+const coreUrl = () => new URL("kymora.wasm", document.baseURI).href;
+
+// A compile the browser refused: of a damaged file, or of a good one.
+async function whyRefused(error) {
+  try {
+    const bytes = await (await fetch(coreUrl(), { cache: "no-store" })).arrayBuffer();
+    if (!WebAssembly.validate(bytes)) return new DamagedCore("kymora.wasm is no WebAssembly module");
+  } catch {
+    // The file cannot be had again: the refusal stands.
+  }
+  return error;
+}
+
 async function startCore() {
   const early = document.getElementById("early")?.kymoraCore;
   if (early) {
     try {
       return startKymora(await early);
     } catch (error) {
-      if (error instanceof WebAssembly.CompileError) throw error;
+      if (error instanceof WebAssembly.CompileError) throw await whyRefused(error);
     }
   }
-  const response = await fetch(new URL("kymora.wasm", document.baseURI).href);
+  const response = await fetch(coreUrl());
   if (!response.ok) throw new Error(`kymora.wasm: HTTP ${response.status}`);
   const bytes = new Uint8Array(await response.arrayBuffer());
+  if (!WebAssembly.validate(bytes)) throw new DamagedCore("kymora.wasm is no WebAssembly module");
   let module = bytes;
   try {
     module = new WebAssembly.Module(bytes);
@@ -73,6 +89,7 @@ async function startCore() {
 }
 
 function start() {
+  document.dispatchEvent(new Event("kymora-running"));
   if (typeof WebAssembly !== "object" || typeof WebAssembly.instantiate !== "function") {
     showMessage("unsupported");
     rejectReady(new Error("no WebAssembly"));
@@ -82,7 +99,8 @@ function start() {
     // A plain message that names the cause rather than a broken page; the
     // error itself still goes to the console.
     const said = error?.message ? `The browser said: ${error.message}` : "";
-    if (error instanceof WebAssembly.CompileError) showMessage("refused", said);
+    if (error instanceof DamagedCore) showMessage("damaged");
+    else if (error instanceof WebAssembly.CompileError) showMessage("refused", said);
     else showMessage("failed", said);
     rejectReady(error);
     if (typeof window.reportError === "function") window.reportError(error);

@@ -410,7 +410,7 @@ test('Remove Wave moves the focus from the removed wave to the next control in t
   env.watch.check();
 });
 
-test('on a phone the boxes ask for digits alone, at a size that needs no zoom, in both fidelities', { skip: cannot('touch') }, async () => {
+test('on a phone the boxes ask for a keyboard with a point and a minus, at a size that needs no zoom, in both fidelities', { skip: cannot('touch') }, async () => {
   const phone = await env.newPage({
     viewport: { width: 360, height: 740, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
   });
@@ -432,9 +432,10 @@ test('on a phone the boxes ask for digits alone, at a size that needs no zoom, i
       await phone.waitForFunction(() => window.kymoraTest.game.state().highFidelity, WAIT);
     }
     for (const b of await boxes()) {
-      // A keyboard of digits: every key it offers the game reads as shown
-      // (a decimal keyboard offers a comma in many places, read otherwise).
-      assert.equal(b.mode, 'numeric', `${fidelity}: #${b.id} asks for digits`);
+      // A keyboard that has a point and a minus sign in every locale (a
+      // pad of digits has neither; a decimal one offers a comma in many
+      // places, which the game reads otherwise).
+      assert.equal(b.mode, 'text', `${fidelity}: #${b.id} asks for a keyboard with a point and a minus`);
       assert.ok(b.font >= 16, `${fidelity}: #${b.id} text is ${b.font} px; a phone zooms in on less`);
     }
     // What a phone player types is what the game reads.

@@ -9,7 +9,9 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { FOLDER, mimeType } from './harness.mjs';
 
-export async function startReleaseServer(root) {
+// With `precompressed`, a file's .br or .gz form beside it is sent to a
+// browser that asks for it, as a static host that serves them does.
+export async function startReleaseServer(root, { precompressed = false } = {}) {
   const files = new Map();
   const late = new Map();
   const trickle = new Map();
@@ -33,13 +35,28 @@ export async function startReleaseServer(root) {
       res.writeHead(404).end();
       return;
     }
+    const headers = {};
+    if (precompressed && !files.has(path)) {
+      const accepts = String(req.headers['accept-encoding'] ?? '');
+      for (const [coding, suffix] of [['br', 'br'], ['gzip', 'gz']]) {
+        if (!new RegExp(`\\b${coding}\\b`).test(accepts)) continue;
+        try {
+          data = readFileSync(join(root, `${path}.${suffix}`));
+          headers['Content-Encoding'] = coding;
+          break;
+        } catch {
+          // No such form: the next, or the file itself.
+        }
+      }
+      headers.Vary = 'Accept-Encoding';
+    }
     const etag = `"${createHash('sha1').update(data).digest('hex')}"`;
     const answer = () => {
       if (req.headers['if-none-match'] === etag) {
         res.writeHead(304, { ETag: etag, 'Cache-Control': 'no-cache' }).end();
         return;
       }
-      res.writeHead(200, { 'Content-Type': mimeType(path), 'Content-Length': data.length, 'Cache-Control': 'no-cache', ETag: etag });
+      res.writeHead(200, { 'Content-Type': mimeType(path), 'Content-Length': data.length, 'Cache-Control': 'no-cache', ETag: etag, ...headers });
       const over = trickle.get(path);
       if (!over) {
         res.end(data);

@@ -112,6 +112,9 @@ function start() {
     buildForm(M, game);
   };
   startCore().then(begin).catch(failed);
+  // While the core comes: the plot's drawing context, which the plot takes
+  // up once the game starts (the same context for the same canvas).
+  byId("plot").getContext("2d", { alpha: false });
 }
 
 function buildForm(M, game) {
@@ -361,6 +364,7 @@ function buildForm(M, game) {
   // --- Load ------------------------------------------------------------------------
   const start = game.load(contract.layout.plotInsideWidth, contract.layout.plotInsideHeight);
   byId("window").hidden = false;
+  byId("window").classList.remove("loading");
   byId("starting").hidden = true;
   document.dispatchEvent(new Event("kymora-started"));
   render(start);

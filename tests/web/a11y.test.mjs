@@ -575,7 +575,10 @@ function cannotShow(viewport) {
 
 const SCREENS = [
   { name: 'a phone, 360 × 740', viewport: PHONE, fill: true },
+  { name: 'a phone, 390 × 844', viewport: { ...PHONE, width: 390, height: 844 }, fill: true },
+  { name: 'a phone, 412 × 915', viewport: { ...PHONE, width: 412, height: 915, deviceScaleFactor: 2.625 }, fill: true },
   { name: 'a phone turned, 740 × 360', viewport: { ...PHONE, width: 740, height: 360 }, fill: true },
+  { name: 'a phone turned, 844 × 390', viewport: { ...PHONE, width: 844, height: 390 }, fill: true },
   { name: '768 × 1024', viewport: { width: 768, height: 1024, deviceScaleFactor: 1 }, fill: true },
   { name: '1280 × 800', viewport: { width: 1280, height: 800, deviceScaleFactor: 1 } },
   { name: '1920 × 1080', viewport: { width: 1920, height: 1080, deviceScaleFactor: 1 } },
@@ -758,6 +761,14 @@ test('at every screen size, light and dark, axe-core and IBM\'s checker find not
       await p.waitForFunction(() => document.getElementById('AboutKymora').open, WAIT);
       await check('the About box', 'about');
       await p.keyboard.press('Escape');
+      await p.waitForFunction(() => !document.getElementById('AboutKymora').open, WAIT);
+
+      // The help, over the game.
+      await menuCommand(p, 'HelpMenu', 'StartHelpMenu');
+      await p.waitForSelector('#HelpBox[open]', WAIT);
+      const frame = await (await p.$('#HelpBox-frame')).contentFrame();
+      await frame.waitForFunction(() => document.readyState === 'complete' && document.title !== '', WAIT);
+      await check('the help over the game', 'help');
       await p.close();
     }
   }

@@ -25,14 +25,14 @@ const state = (page) => page.evaluate(() => ({
 }));
 
 const WAYS = [
-  ['the help\'s own link back', async (page) => {
-    const frame = await (await page.$('#HelpBox-frame')).contentFrame();
-    await frame.click('header a[href="./"]');
-  }],
   ['the box\'s button', (page) => page.click('#HelpBox-back')],
   ['Escape in the help', async (page) => {
     const frame = await (await page.$('#HelpBox-frame')).contentFrame();
-    await frame.focus('header a[href="./"]');
+    await frame.focus('a[href="#contents"], main a');
+    await page.keyboard.press('Escape');
+  }],
+  ['Escape on the button', async (page) => {
+    await page.focus('#HelpBox-back');
     await page.keyboard.press('Escape');
   }],
 ];
@@ -56,6 +56,8 @@ test('Kymora Help opens the help over the game, and each way back returns to the
     await frame.waitForFunction(() => document.readyState === 'complete' && document.title === 'Kymora Help', WAIT);
     assert.equal(new URL(frame.url()).pathname, new URL('help.html', env.server.url).pathname, 'the help document beside the page');
     assert.equal(await page.$eval('#HelpBox-frame', (f) => f.title), 'Kymora Help', 'the help is named by its title');
+    // Its own link back, which would load a game of its own, is not shown.
+    assert.equal(await frame.$eval('header a[href="./"]', (a) => a.getClientRects().length), 0, 'no link to a new game');
     await back(page);
     await page.waitForSelector('#HelpBox:not([open])', WAIT);
     assert.deepEqual(await state(page), left, `${way}: the same game, as it was`);

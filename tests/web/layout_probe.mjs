@@ -1,7 +1,18 @@
 // What the page's layout tests measure, in the page, through the DOM alone:
 // the controls' boxes, the share of the screen they leave empty, whether
 // any text is cut off or anything runs past the screen.
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
 import { menuCommand, WAIT } from './harness.mjs';
+
+// A screenshot into KYMORA_SCREENSHOTS (the web build's
+// screenshots/<engine>/ under ctest), to be looked at.
+export async function shoot(page, name) {
+  const folder = process.env.KYMORA_SCREENSHOTS;
+  if (!folder) return;
+  mkdirSync(folder, { recursive: true });
+  await page.screenshot({ path: join(folder, `${name}.png`) });
+}
 
 // Opens the page and waits until its first trace is drawn and named.
 export async function openPage(page, url) {

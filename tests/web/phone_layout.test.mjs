@@ -7,7 +7,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { cannot, PRODUCTION_SITE, setUp } from './harness.mjs';
-import { measureLayout, openPage, playWith } from './layout_probe.mjs';
+import { measureLayout, openPage, playWith, shoot } from './layout_probe.mjs';
 
 let env;
 before(async () => {
@@ -24,12 +24,19 @@ function cannotShow(viewport) {
   return viewport.width < 447 ? cannot('narrowWindow') : false;
 }
 
+// Measured in light and dark; shot in both.
 async function measured(viewport, waves, solution) {
-  const page = await env.newPage({ viewport });
-  await openPage(page, env.server.url);
-  await playWith(page, waves, { solution });
-  const found = await page.evaluate(measureLayout);
-  await page.close();
+  let found;
+  for (const scheme of ['light', 'dark']) {
+    const page = await env.newPage({ viewport });
+    if (!cannot('devTools')) await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
+    await openPage(page, env.server.url);
+    await playWith(page, waves, { solution });
+    found = await page.evaluate(measureLayout);
+    await shoot(page, `phone-${scheme}-${viewport.width}x${viewport.height}-${waves}${solution ? '-solution' : ''}`);
+    await page.close();
+    if (cannot('devTools')) break;
+  }
   return found;
 }
 

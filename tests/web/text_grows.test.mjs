@@ -8,7 +8,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { cannot, menuCommand, PRODUCTION_SITE, setUp, WAIT } from './harness.mjs';
-import { openPage } from './layout_probe.mjs';
+import { openPage, shoot } from './layout_probe.mjs';
 
 let env;
 before(async () => {
@@ -81,7 +81,7 @@ function cutText() {
   return found;
 }
 
-const PHONES = [320, 360, 390].map((width) => ({ width, height: Math.round(width * 740 / 360), deviceScaleFactor: 3, isMobile: true, hasTouch: true }));
+const PHONES = [[320, 640], [360, 740], [390, 844]].map(([width, height]) => ({ width, height, deviceScaleFactor: 3, isMobile: true, hasTouch: true }));
 
 test('with the text at 150 % and 200 %, and with the WCAG text spacing, no text is cut off and nothing runs past a phone\'s screen', { skip: cannot('devTools') || cannot('touch') }, async (t) => {
   for (const viewport of PHONES) {
@@ -91,22 +91,26 @@ test('with the text at 150 % and 200 %, and with the WCAG text spacing, no text 
         const p = await pageWith(viewport, standard, spacing);
         await go(p, env.server.url);
         const cut = [];
-        const look = async (what) => {
+        // At 200 %, in light and dark, each view is shot too.
+        const scheme = viewport.width === 360 ? 'dark' : 'light';
+        await p.page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
+        const look = async (what, shot) => {
           for (const c of await p.page.evaluate(cutText)) cut.push(`${what}: ${c}`);
+          if (standard === 32 && !spacing) await shoot(p.page, `text200-${scheme}-${viewport.width}x${viewport.height}-${shot}`);
         };
-        await look('the game');
+        await look('the game', 'game');
         for (const menu of ['GAmeMenu', 'OptionsMenu', 'HelpMenu']) {
           await p.page.click(`#${menu}`);
           await p.page.waitForSelector(`#${menu}-items`, { ...WAIT, visible: true });
-          await look(`the menu ${menu}`);
+          await look(`the menu ${menu}`, menu);
           await p.page.click(`#${menu}`);
           await p.page.waitForSelector(`#${menu}-items`, { ...WAIT, hidden: true });
         }
         await menuCommand(p.page, 'HelpMenu', 'AboutMenu');
         await p.page.waitForSelector('#AboutKymora[open]', WAIT);
-        await look('the About box');
+        await look('the About box', 'about');
         await go(p, `${env.server.url}help.html`);
-        await look('the help');
+        await look('the help', 'help');
         t.diagnostic(`${at}: ${cut.length} cut`);
         assert.deepEqual(cut, [], at);
         await p.cdp.detach();

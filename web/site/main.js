@@ -333,6 +333,9 @@ function buildForm(M, game) {
     const inside = helpFrame.contentDocument;
     if (!inside) return;
     if (inside.title) helpFrame.title = inside.title;
+    // Over the game, the box's bar is the way back: the document's own
+    // link back, which would load a game of its own, is left out.
+    inside.documentElement.classList.add("over-game");
     for (const back of inside.querySelectorAll('a[href="./"]')) {
       back.addEventListener("click", (event) => {
         event.preventDefault();

@@ -39,6 +39,7 @@ function showMessage(id, cause = "") {
   }
   for (const message of document.querySelectorAll(".message")) message.hidden = message.id !== id;
   byId("window").hidden = true;
+  byId("window").classList.remove("loading");
   const where = byId(id).querySelector(".cause");
   if (where && cause) where.textContent = cause;
 }
@@ -320,11 +321,17 @@ function buildForm(M, game) {
   // The help document, over the game in a box of its own: its way back (the
   // box's button, the document's own link back, Escape) closes the box, and
   // the player is back in the game they left, as they left it.
-  const helpFrame = byId("HelpBox-frame");
+  const helpFrame = document.createElement("iframe");
+  helpFrame.id = "HelpBox-frame";
+  // Named by the help document once it has come.
+  helpFrame.title = document.title;
   let helpReturn = null;
   function showHelp() {
     helpReturn = document.activeElement;
-    if (!helpFrame.getAttribute("src")) helpFrame.src = contract.helpFile;
+    if (!helpFrame.isConnected) {
+      helpFrame.src = contract.helpFile;
+      helpBox.append(helpFrame);
+    }
     helpBox.showModal();
     byId("HelpBox-back").focus();
   }

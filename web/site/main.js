@@ -374,6 +374,7 @@ function buildForm(M, game) {
   // --- Load ------------------------------------------------------------------------
   const start = game.load(contract.layout.plotInsideWidth, contract.layout.plotInsideHeight);
   byId("window").hidden = false;
+  byId("window").inert = false;
   byId("window").classList.remove("loading");
   byId("starting").hidden = true;
   document.dispatchEvent(new Event("kymora-started"));

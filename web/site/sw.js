@@ -20,9 +20,8 @@
 // new deploy), the module comes from the server alone, never from the kept
 // release.  If the server fails, or has not brought the whole page within
 // PAGE_PATIENCE_MS, the kept page serves, and the kept module with it, at
-// once.  Other files (the help, the icons,
-// the manifest) come fresh from the server while it answers, else from the
-// cache.
+// once.  Other files (the help, the icons, the manifest) come fresh from
+// the server while it answers, else from the cache.
 
 const VERSION = "@KYMORA_SITE_VERSION@";
 const RELEASE = @KYMORA_SITE_FILES@;

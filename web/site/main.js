@@ -39,6 +39,7 @@ function showMessage(id, cause = "") {
   }
   for (const message of document.querySelectorAll(".message")) message.hidden = message.id !== id;
   byId("window").hidden = true;
+  byId("window").classList.remove("loading");
   const where = byId(id).querySelector(".cause");
   if (where && cause) where.textContent = cause;
 }
@@ -50,18 +51,34 @@ function showMessage(id, cause = "") {
 // once; or, in a browser that will not compile this much code at once on a
 // page's main thread, in the background.  A compile the browser refuses
 // is not tried again.
+// A core that is no WebAssembly module: cut short or changed on the way.
+class DamagedCore extends Error {}
+const coreUrl = () => new URL("kymora.wasm", document.baseURI).href;
+
+// A compile the browser refused: of a damaged file, or of a good one.
+async function whyRefused(error) {
+  try {
+    const bytes = await (await fetch(coreUrl(), { cache: "no-store" })).arrayBuffer();
+    if (!WebAssembly.validate(bytes)) return new DamagedCore("kymora.wasm is no WebAssembly module");
+  } catch {
+    // The file cannot be had again: the refusal stands.
+  }
+  return error;
+}
+
 async function startCore() {
   const early = document.getElementById("early")?.kymoraCore;
   if (early) {
     try {
       return startKymora(await early);
     } catch (error) {
-      if (error instanceof WebAssembly.CompileError) throw error;
+      if (error instanceof WebAssembly.CompileError) throw await whyRefused(error);
     }
   }
-  const response = await fetch(new URL("kymora.wasm", document.baseURI).href);
+  const response = await fetch(coreUrl());
   if (!response.ok) throw new Error(`kymora.wasm: HTTP ${response.status}`);
   const bytes = new Uint8Array(await response.arrayBuffer());
+  if (!WebAssembly.validate(bytes)) throw new DamagedCore("kymora.wasm is no WebAssembly module");
   let module = bytes;
   try {
     module = new WebAssembly.Module(bytes);
@@ -73,6 +90,7 @@ async function startCore() {
 }
 
 function start() {
+  document.dispatchEvent(new Event("kymora-running"));
   if (typeof WebAssembly !== "object" || typeof WebAssembly.instantiate !== "function") {
     showMessage("unsupported");
     rejectReady(new Error("no WebAssembly"));
@@ -82,7 +100,8 @@ function start() {
     // A plain message that names the cause rather than a broken page; the
     // error itself still goes to the console.
     const said = error?.message ? `The browser said: ${error.message}` : "";
-    if (error instanceof WebAssembly.CompileError) showMessage("refused", said);
+    if (error instanceof DamagedCore) showMessage("damaged");
+    else if (error instanceof WebAssembly.CompileError) showMessage("refused", said);
     else showMessage("failed", said);
     rejectReady(error);
     if (typeof window.reportError === "function") window.reportError(error);
@@ -94,6 +113,9 @@ function start() {
     buildForm(M, game);
   };
   startCore().then(begin).catch(failed);
+  // While the core comes: the plot's drawing context, which the plot takes
+  // up once the game starts (the same context for the same canvas).
+  byId("plot").getContext("2d", { alpha: false });
 }
 
 function buildForm(M, game) {
@@ -191,7 +213,7 @@ function buildForm(M, game) {
     }
     if (update.closed) endGame();
     else keepFocus(focused);
-    if (update.open === "help") window.open(contract.helpFile, "_blank", "noopener");
+    if (update.open === "help") showHelp();
     else if (update.open === "about") showAbout();
   }
   session.render = () => render(game.last);
@@ -203,6 +225,25 @@ function buildForm(M, game) {
 
   boxes.forEach((box, i) => {
     box.addEventListener("input", handle(() => game.type(i, box.value)));
+    // A paste reaches the game as pasted, carriage returns and line feeds
+    // included, which a one-line box would turn into spaces or drop: the
+    // text the box holds with the pasted text in place of the selection.
+    box.addEventListener("paste", (event) => {
+      const pasted = event.clipboardData?.getData("text/plain");
+      if (typeof pasted !== "string" || box.disabled || box.readOnly) return;
+      event.preventDefault();
+      const text = box.value.slice(0, box.selectionStart) + pasted + box.value.slice(box.selectionEnd);
+      handle(() => game.type(i, text))();
+    });
+    // A setting box is a spin button: Up and Down step its wave, as its
+    // arrows do.
+    if (i < contract.waves) {
+      box.addEventListener("keydown", (event) => {
+        if ((event.key !== "ArrowUp" && event.key !== "ArrowDown") || event.altKey || event.ctrlKey || event.metaKey) return;
+        event.preventDefault();
+        handle(() => (event.key === "ArrowUp" ? game.up(i) : game.down(i)))();
+      });
+    }
   });
   ups.forEach((up, i) => up.addEventListener("click", handle(() => game.up(i))));
   downs.forEach((down, i) => down.addEventListener("click", handle(() => game.down(i))));
@@ -243,7 +284,8 @@ function buildForm(M, game) {
       })),
     };
   });
-  new MenuBar(byId("menubar"), menus, () => about.open || ended);
+  const helpBox = byId("HelpBox");
+  new MenuBar(byId("menubar"), menus, () => about.open || helpBox.open || ended);
 
   // --- The About box -------------------------------------------------------------
   let aboutReturn = null;
@@ -275,6 +317,49 @@ function buildForm(M, game) {
     }
   });
 
+  // --- The help ----------------------------------------------------------------
+  // The help document, over the game in a box of its own: its way back (the
+  // box's button, the document's own link back, Escape) closes the box, and
+  // the player is back in the game they left, as they left it.
+  const helpFrame = document.createElement("iframe");
+  helpFrame.id = "HelpBox-frame";
+  // Named by the help document once it has come.
+  helpFrame.title = document.title;
+  let helpReturn = null;
+  function showHelp() {
+    helpReturn = document.activeElement;
+    if (!helpFrame.isConnected) {
+      helpFrame.src = contract.helpFile;
+      helpBox.append(helpFrame);
+    }
+    helpBox.showModal();
+    byId("HelpBox-back").focus();
+  }
+  byId("HelpBox-back").addEventListener("click", () => helpBox.close());
+  helpFrame.addEventListener("load", () => {
+    const inside = helpFrame.contentDocument;
+    if (!inside) return;
+    if (inside.title) helpFrame.title = inside.title;
+    // Over the game, the box's bar is the way back: the document's own
+    // link back, which would load a game of its own, is left out.
+    inside.documentElement.classList.add("over-game");
+    for (const back of inside.querySelectorAll('a[href="./"]')) {
+      back.addEventListener("click", (event) => {
+        event.preventDefault();
+        helpBox.close();
+      });
+    }
+    inside.addEventListener("keydown", (event) => {
+      if (event.key === "Escape") helpBox.close();
+    });
+  });
+  helpBox.addEventListener("close", () => {
+    const back = helpReturn;
+    helpReturn = null;
+    if (back && back !== document.body && back.isConnected && back.getClientRects().length > 0) back.focus();
+    else byId("HelpMenu").focus();
+  });
+
   // --- Exit -------------------------------------------------------------------------
   function endGame() {
     if (ended) return;
@@ -289,13 +374,21 @@ function buildForm(M, game) {
   // --- Load ------------------------------------------------------------------------
   const start = game.load(contract.layout.plotInsideWidth, contract.layout.plotInsideHeight);
   byId("window").hidden = false;
+  byId("window").inert = false;
+  byId("window").classList.remove("loading");
   byId("starting").hidden = true;
   document.dispatchEvent(new Event("kymora-started"));
   render(start);
   // The focus starts on the plot, as in the desktop window, so that the
   // first Tab reaches the first box; unless the player has already put it
   // somewhere while the game was starting.
+  // Its ring shows once the player uses the keyboard, not for a player who
+  // taps or clicks.
   if (document.activeElement === null || document.activeElement === document.body) {
+    plotCanvas.classList.add("quiet-focus");
+    const ring = () => plotCanvas.classList.remove("quiet-focus");
+    document.addEventListener("keydown", ring, { capture: true, once: true });
+    plotCanvas.addEventListener("blur", ring, { once: true });
     plotCanvas.focus({ preventScroll: true });
   }
   // The plot draws the game's trace from now on, the first one at once.

@@ -24,14 +24,12 @@
 // :root, each named after its number (clientWidth becomes --client-width),
 // in form pixels without a unit.
 //
-//   node bundle_page.mjs [--test-hook <module>] <page sources> <core module folder> <output index.html>
+//   node bundle_page.mjs <page sources> <core module folder> <output index.html>
 //
-// With --test-hook, the page is the tests' flavour: <module> is its entry
-// script, which imports the page's script and hands the tests its session.
-// The page itself gives nothing of the game to its window.
+// The page gives nothing of the game to its window.
 //
 // Imports are looked up among the page's sources, then in the core's folder
-// (kymora.js, which starts the core), then beside the test hook.  The core's
+// (kymora.js, which starts the core).  The core's
 // WebAssembly code is not in the page: the site carries kymora.wasm beside
 // it, which the page asks for at once (a preload in its head) and the
 // browser compiles as it comes.
@@ -49,17 +47,16 @@
 import { createHash } from 'node:crypto';
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { basename, dirname, join, resolve } from 'node:path';
+import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 const args = process.argv.slice(2);
-const testHook = args[0] === '--test-hook' ? resolve(args.splice(0, 2)[1] ?? '') : null;
 const [sourceDir, coreDir, output] = args;
-if (!output || args.length !== 3 || (testHook && !existsSync(testHook))) {
-  console.error('usage: node bundle_page.mjs [--test-hook <module>] <page sources> <core module folder> <output index.html>');
+if (!output || args.length !== 3) {
+  console.error('usage: node bundle_page.mjs <page sources> <core module folder> <output index.html>');
   process.exit(2);
 }
-const moduleDirs = testHook ? [sourceDir, coreDir, dirname(testHook)] : [sourceDir, coreDir];
+const moduleDirs = [sourceDir, coreDir];
 
 const fail = (message) => {
   console.error(`bundle_page: ${message}`);
@@ -157,8 +154,12 @@ const named = (list, i) => {
 };
 
 // --- The form at the start ----------------------------------------------------------
-const start = new core.WebGame();
-const shown = start.load(NaN, NaN);
+// The load's update names every part of the form.
+const load = new core.WebGame().load();
+const shown = { period: [], arrows: [], items: [] };
+for (const box of load.period) shown.period[box.i] = box;
+for (const { i, visible } of load.arrows) shown.arrows[i] = visible;
+for (const item of load.items) shown.items[item.row] = item;
 
 // The menu bar, from the core's command table: a title for each menu, the
 // first one the menu bar's tab stop, and the menu it opens with its items.
@@ -243,7 +244,6 @@ const stylesheet = STYLESHEET.exec(page);
 const script = SCRIPT.exec(page);
 if (!stylesheet || !script) fail('index.html needs one <link rel="stylesheet" href="…"> and one <script type="module" src="…">');
 add(script[1]);
-if (testHook) add(basename(testHook));
 
 // The modules go into the page minified: the browser has less to read
 // and parse before the game starts.  Only local names are shortened;

@@ -151,7 +151,11 @@ function buildForm(M, game) {
   };
 
   boxes.forEach((box, i) => {
-    box.addEventListener("input", handle(() => game.type(i, box.value)));
+    box.addEventListener("input", () => {
+      // The box holds what the player typed: its value text says so.
+      setAttribute(box, "aria-valuetext", box.value.trim() || null);
+      handle(() => game.type(i, box.value))();
+    });
   });
   ups.forEach((up, i) => up.addEventListener("click", handle(() => game.up(i))));
   downs.forEach((down, i) => down.addEventListener("click", handle(() => game.down(i))));

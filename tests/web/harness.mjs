@@ -551,7 +551,8 @@ export class Reference {
       solutionText,
       solution: solutionText.map((t, i) => (i < waveCount ? Math.fround(Number(t)) : 0)),
       highFidelity: this.item('HighFidelityMenu').checked,
-      periodSetting: this.form.boxes.slice(0, contract.waves).map((b) => (b.value === null ? NaN : b.value)),
+      // A setting that is no finite number is what its text reads.
+      periodSetting: this.form.boxes.slice(0, contract.waves).map((b) => (b.value === null ? Math.fround(Number(b.text.trim())) : b.value)),
     };
   }
 

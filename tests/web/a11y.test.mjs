@@ -9,7 +9,7 @@ import { mkdirSync, readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import {
-  aboutLines, cannot, contract, formText, menuCommand, openGame, pagePerFile, settled, snapshot, WAIT,
+  aboutLines, cannot, contract, expectedWords, formText, menuCommand, openGame, pagePerFile, settled, snapshot, WAIT,
 } from './harness.mjs';
 
 const require = createRequire(import.meta.url);
@@ -466,7 +466,7 @@ test('the live region says each announcement of the game once, the same words ag
       page.reference.click(id);
     }
     await settled(page);
-    expected.push(page.reference.announced);
+    expected.push(await expectedWords(page));
     await page.waitForFunction((n) => window.announced.length >= n, WAIT, expected.length);
   }
   assert.match(expected[0], /^Wave 1 period 1\. The trace /);

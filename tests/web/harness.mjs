@@ -14,12 +14,17 @@
 // webdriver.mjs, which gives the tests the same page API.
 import { createHash } from 'node:crypto';
 import { createServer } from 'node:http';
-import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, extname, join, normalize, resolve, sep } from 'node:path';
+import { dirname, extname, join, resolve } from 'node:path';
 import { after, before } from 'node:test';
+import { createRequire } from 'node:module';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+import pngjs from 'pngjs';
 import puppeteer from 'puppeteer-core';
+import serveHandler from 'serve-handler';
+
+const mime = createRequire(import.meta.url)('mime-types');
 
 export const REPO = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 // The site players get, the one in the release's tarball.
@@ -74,25 +79,26 @@ export const WAIT = { timeout: 60_000 };
 // host would serve it: everything must work from wherever it is put.
 export const FOLDER = '/games/kymora/';
 
-const MIME = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript; charset=utf-8',
-  '.mjs': 'text/javascript; charset=utf-8',
-  '.css': 'text/css; charset=utf-8',
-  '.wasm': 'application/wasm',
-  '.webmanifest': 'application/manifest+json',
-  '.json': 'application/json',
-  '.png': 'image/png',
-  '.svg': 'image/svg+xml',
-  '.ico': 'image/x-icon',
-  '.txt': 'text/plain; charset=utf-8',
-};
-
-export function mimeType(path) {
-  return MIME[extname(path).toLowerCase()] || 'application/octet-stream';
+// Other content for one file of the site, as a static host would send it.
+function sendOverride(req, res, path, body) {
+  const etag = `"${createHash('sha1').update(body).digest('hex')}"`;
+  res.setHeader('ETag', etag);
+  if (req.headers['if-none-match'] === etag) {
+    res.writeHead(304);
+    return res.end();
+  }
+  res.writeHead(200, { 'Content-Type': mime.contentType(extname(path)) || 'application/octet-stream', 'Content-Length': body.length });
+  return res.end(req.method === 'HEAD' ? undefined : body);
 }
 
-// Serves `root` under FOLDER on a free port of 127.0.0.1.  `override(path,
+function notFound(res) {
+  if (res.headersSent) return res.end();
+  res.writeHead(404, { 'Content-Type': 'text/plain', 'Content-Length': 9 });
+  return res.end('not found');
+}
+
+// Serves `root` under FOLDER on a free port of 127.0.0.1, with
+// serve-handler.  `override(path,
 // body)` serves other content for one file of the site (path relative to
 // the site); `header(path, name, value)` adds a response header to one file
 // (a null value takes it off); `offline = true` drops every connection, as a
@@ -115,39 +121,22 @@ export async function startServer(root = SITE) {
     const entry = { path, file: null, status: 0, bytes: 0 };
     requests.push(entry);
     if (state.hanging) return;
-    // As a static host answers: every file with its entity tag, to be
-    // revalidated on each use; a copy the browser already holds costs a 304.
-    const send = (status, body, type) => {
-      const etag = `"${createHash('sha1').update(body).digest('hex')}"`;
-      if (status === 200 && req.headers['if-none-match'] === etag) {
-        entry.status = 304;
-        res.writeHead(304, { ETag: etag, 'Cache-Control': 'no-cache', ...headers.get(entry.file) });
-        return res.end();
-      }
-      entry.status = status;
-      entry.bytes = body.length;
-      res.writeHead(status, {
-        'Content-Type': type,
-        'Content-Length': body.length,
-        'Cache-Control': 'no-cache',
-        ETag: etag,
-        ...headers.get(entry.file),
-      });
-      res.end(req.method === 'HEAD' ? undefined : body);
-    };
-    if (!path.startsWith(FOLDER)) return send(404, Buffer.from('not found'), 'text/plain');
+    res.on('finish', () => {
+      entry.status = res.statusCode;
+      entry.bytes = res.statusCode === 304 ? 0 : Number(res.getHeader('content-length') ?? 0);
+    });
+    if (!path.startsWith(FOLDER)) return notFound(res);
     path = path.slice(FOLDER.length) || 'index.html';
     if (path.endsWith('/')) path += 'index.html';
     entry.file = path;
-    if (overrides.has(path)) return send(200, overrides.get(path), mimeType(path));
-    const file = normalize(join(root, path));
-    if (!file.startsWith(root + sep)) return send(404, Buffer.from('not found'), 'text/plain');
-    try {
-      if (!statSync(file).isFile()) throw new Error('not a file');
-      return send(200, readFileSync(file), mimeType(file));
-    } catch {
-      return send(404, Buffer.from('not found'), 'text/plain');
-    }
+    for (const [name, value] of Object.entries(headers.get(path) ?? {})) res.setHeader(name, value);
+    res.setHeader('Cache-Control', 'no-cache');
+    if (overrides.has(path)) return sendOverride(req, res, path, overrides.get(path));
+    // As a static host answers: every file with its entity tag, to be
+    // revalidated on each use; a copy the browser already holds costs a 304.
+    req.url = `/${path}`;
+    return serveHandler(req, res, { public: root, etag: true, cleanUrls: false, directoryListing: false, symlinks: false })
+      .catch(() => notFound(res));
   });
   server.on('connection', (s) => {
     sockets.add(s);
@@ -586,10 +575,8 @@ export async function openGame(page, url, { seed = DEFAULT_CLOCK } = {}) {
   page.reference = new Reference(fixed ? seed : null);
   await settled(page);
   // The load's words, once the page shows.
-  await page.waitForFunction((words) => {
-    const said = document.getElementById('live').textContent;
-    return words === null ? said !== '' : said === words;
-  }, WAIT, fixed ? page.reference.announced : null);
+  const words = await expectedWords(page);
+  await page.waitForFunction((w) => document.getElementById('live').textContent === w, WAIT, words);
   return page.reference;
 }
 
@@ -656,6 +643,22 @@ export async function settled(page) {
   }
   // The plot follows a change of its box's size in the frame after it.
   await page.evaluate(() => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(() => ok()))));
+}
+
+// The words the page must say for the reference's `words` (its last
+// update's by default): those words where the page plays the reference's
+// game; elsewhere the same words of the page's own game, its trace as the
+// plot names it and its hidden periods as their boxes show them.
+export async function expectedWords(page, words = page.reference.announced) {
+  const reference = page.reference;
+  if (reference.clock !== null) return words;
+  const shown = await page.evaluate(() => ({
+    label: document.getElementById('plot').getAttribute('aria-label'),
+    hidden: [...document.querySelectorAll('.box.solution')].filter((e) => !e.hidden).map((e) => e.value.trim()),
+  }));
+  if (/^Hidden periods? /.test(words)) return words.replace(/^(Hidden periods? ).*$/, `$1${shown.hidden.join(', ')}.`);
+  const description = reference.updates.findLast((u) => u.description !== undefined)?.description;
+  return description && words.endsWith(description) ? words.slice(0, words.length - description.length) + shown.label : words;
 }
 
 // What the page shows of every control, beside what the reference says.
@@ -758,13 +761,12 @@ export function assertPageMatchesCore(assert, snap, where = '') {
 // the canvas's size and ratio, where the page plays the reference's game.
 export async function assertPlotMatches(assert, page, where = '') {
   if (page.reference.clock === null) return;
-  const { default: { PNG } } = await import('pngjs');
   const canvas = await page.evaluate((formWidth) => {
     const c = document.getElementById('plot');
     const width = c.parentElement.getBoundingClientRect().width;
     return { width: c.width, height: c.height, ratio: (width / formWidth) * window.devicePixelRatio, png: c.toDataURL('image/png') };
   }, contract.layout.plotWidth);
-  const image = PNG.sync.read(Buffer.from(canvas.png.split(',')[1], 'base64'));
+  const image = pngjs.PNG.sync.read(Buffer.from(canvas.png.split(',')[1], 'base64'));
   const want = page.reference.picture(canvas.width, canvas.height, canvas.ratio);
   assert.equal(want.length, image.data.length, `the plot's picture is the canvas's size${where ? ` (${where})` : ''}`);
   let differ = 0;

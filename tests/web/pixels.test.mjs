@@ -7,7 +7,13 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { assertPlotMatches, cannot, menuCommand, openGame, settled, setUp, siteLayout } from './harness.mjs';
-import { decodePng } from './png.mjs';
+import pngjs from 'pngjs';
+
+// A screenshot's RGBA pixels, read with pngjs.
+function decodePng(png) {
+  const { width, height, data } = pngjs.PNG.sync.read(Buffer.from(png));
+  return { width, height, at: (x, y) => Array.from(data.subarray(4 * (y * width + x), 4 * (y * width + x) + 4)) };
+}
 
 // The plot's inside, in CSS pixels, whatever the page scales it to.
 const { plotInsideWidth: W, plotInsideHeight: H } = siteLayout();

@@ -4,7 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  aboutLines, assertPageMatchesCore, cannot, formText, gameShown, menuCommand, openGame, pagePerFile, settled, snapshot, WAIT,
+  aboutLines, assertPageMatchesCore, cannot, expectedWords, formText, gameShown, menuCommand, openGame, pagePerFile, settled, snapshot, WAIT,
 } from './harness.mjs';
 
 let env;
@@ -173,15 +173,16 @@ test('Show Solution shows the hidden periods in readable, read-only boxes; New G
 test('the plot, pressed by a click, Space or Return, says the trace again, and the load\'s words are said once the page shows', async () => {
   await fresh();
   const live = () => page.$eval('#live', (e) => e.textContent);
-  const said = page.reference.updates[0].announce;
-  assert.ok(said.length > 0, 'the load has words');
-  await page.waitForFunction((t) => document.getElementById('live').textContent === t, WAIT, said);
+  const load = await expectedWords(page, page.reference.updates[0].announce);
+  assert.match(load, /^New game, 3 waves, whole periods\. The trace /);
+  assert.equal(await live(), load, 'the load\'s words');
   for (const how of ['click', ' ', 'Enter']) {
     // An arrow first, so that the words the plot says are new ones.
     await press('up1');
-    await page.waitForFunction((t) => document.getElementById('live').textContent === t, WAIT, page.reference.announced);
-    const words = page.reference.plotPressed().announce;
-    assert.equal(words, page.reference.form.description, 'the plot says its description');
+    await page.waitForFunction((t) => document.getElementById('live').textContent === t, WAIT, await expectedWords(page));
+    page.reference.plotPressed();
+    const words = await expectedWords(page);
+    assert.equal(words, await page.$eval('#plot', (e) => e.getAttribute('aria-label')), 'the plot says its description');
     if (how === 'click') {
       await page.click('#plot');
     } else {
@@ -189,7 +190,6 @@ test('the plot, pressed by a click, Space or Return, says the trace again, and t
       await page.keyboard.press(how);
     }
     await page.waitForFunction((t) => document.getElementById('live').textContent === t, WAIT, words);
-    assert.equal(await live(), await page.$eval('#plot', (e) => e.getAttribute('aria-label')), `${JSON.stringify(how)}: the trace again`);
   }
   env.watch.check();
 });

@@ -14,7 +14,6 @@
 
 #include <emscripten/emscripten.h>
 
-#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -75,11 +74,6 @@ public:
     Json& Bool(bool value)
     {
         text_ += value ? "true" : "false";
-        return Next();
-    }
-    Json& Number(std::uint64_t value)
-    {
-        text_ += std::to_string(value);
         return Next();
     }
     // A float, exactly, as JavaScript reads numbers; null when not finite.
@@ -148,8 +142,9 @@ std::string ControlId(const form_commands::Control& control)
 //    "arrows": [{"i", "visible"}], "items": [{"row", "enabled", "checked"}],
 //    "description", "timer", "closed" (each when it changed),
 //    "redraw", "announce", "open": "" | "help" | "about", "focus": a
-//    control's id, when the focus is to move there}
-std::string UpdateJson(const FormUpdate& update)
+//    control's id, when the focus is to move there, "picture": the address
+//    of the plot's picture, when `picture` holds one}
+std::string UpdateJson(const FormUpdate& update, std::span<const std::uint32_t> picture)
 {
     const FormState& form = update.form;
     const FormChanges& changed = update.changed;
@@ -183,21 +178,17 @@ std::string UpdateJson(const FormUpdate& update)
     json.Key("announce").Text(update.announce);
     json.Key("open").Text(OpensName(update.open));
     if (update.focus) json.Key("focus").Text(ControlId(*update.focus));
+    if (!picture.empty()) json.Key("picture").Number(static_cast<int>(reinterpret_cast<std::uintptr_t>(picture.data())));
     return json.Close().Take();
 }
 
-// The page's game: the flow, made anew by each load, with its picture in a
-// canvas's byte order.  The size the page last asked the plot's picture
-// for is kept: an event that redraws the plot paints it at once, so that
-// the page has the update and the picture from one call.
+// The page's game: the flow, with its picture in a canvas's byte order.
+// The size the page last asked the plot's picture for is kept: an event
+// that redraws the plot paints it at once, so that the page has the update
+// and the picture from one call.
 class WebGame final {
 public:
-    FormUpdate Load()
-    {
-        flow_.emplace(PlotSize{}, PixelOrder::Rgba);
-        return flow_->Load();
-    }
-    GameFlow& Flow() { return *flow_; }
+    GameFlow& Flow() { return flow_; }
 
     // The picture, `width` x `height` device pixels at `ratio` device pixels
     // to the form pixel; empty when a size is not a real one.
@@ -207,17 +198,17 @@ public:
         const auto h = Index(height, kMaxPictureSide + 1);
         if (!w || !h) return {};
         size_ = {*w, *h, ratio};
-        return flow_->Picture(*w, *h, ratio);
+        return Repaint();
     }
     // The picture at the size last asked for, for an update that redraws.
     std::span<const std::uint32_t> Repaint()
     {
         if (!size_) return {};
-        return flow_->Picture(size_->width, size_->height, size_->ratio);
+        return flow_.Picture(size_->width, size_->height, size_->ratio);
     }
 
 private:
-    std::optional<GameFlow> flow_{std::in_place, PlotSize{}, PixelOrder::Rgba};
+    GameFlow flow_{PlotSize{}, PixelOrder::Rgba};
     struct Size {
         int width, height;
         double ratio;
@@ -244,19 +235,11 @@ const char* Answer(std::string text)
     return resultText.data();
 }
 
-// An event's update; with a redraw, the picture too, as "picture": its
-// address (its size is the one last asked for).
+// An event's update; with a redraw, the picture too, at the size last
+// asked for.
 const char* Answer(WebGame& game, const FormUpdate& update)
 {
-    std::string json = UpdateJson(update);
-    if (update.redraw) {
-        const auto pixels = game.Repaint();
-        if (!pixels.empty()) {
-            json.pop_back();
-            json += ",\"picture\":" + std::to_string(reinterpret_cast<std::uintptr_t>(pixels.data())) + "}";
-        }
-    }
-    return Answer(std::move(json));
+    return Answer(UpdateJson(update, update.redraw ? game.Repaint() : std::span<const std::uint32_t>()));
 }
 
 // --- The contract -------------------------------------------------------------
@@ -267,7 +250,6 @@ const char* Answer(WebGame& game, const FormUpdate& update)
 std::string Contract()
 {
     namespace layout = form_layout;
-    using form_commands::ControlKind;
     Json json;
     json.Open();
     json.Key("boxes").Number(kPeriodBoxes).Key("firstSolutionBox").Number(kFirstSolutionBox);
@@ -303,14 +285,7 @@ std::string Contract()
     json.CloseArray();
 
     json.Key("tabOrder").OpenArray();
-    for (const auto& control : form_commands::kTabOrder) {
-        switch (control.kind) {
-        case ControlKind::Plot: json.Text("plot"); break;
-        case ControlKind::Box: json.Text("period" + std::to_string(control.index)); break;
-        case ControlKind::Up: json.Text("up" + std::to_string(control.index)); break;
-        case ControlKind::Down: json.Text("down" + std::to_string(control.index)); break;
-        }
-    }
+    for (const auto& control : form_commands::kTabOrder) json.Text(ControlId(control));
     json.CloseArray();
 
     static constexpr struct {
@@ -370,13 +345,12 @@ EMSCRIPTEN_KEEPALIVE void kymora_game_delete(WebGame* game) { delete game; }
 
 // --- One call for each event, answered with the update ---------------------------
 
-EMSCRIPTEN_KEEPALIVE const char* kymora_game_load(WebGame* game) { return kymora::Answer(*game, game->Load()); }
+EMSCRIPTEN_KEEPALIVE const char* kymora_game_load(WebGame* game) { return kymora::Answer(*game, game->Flow().Load()); }
 
-// The item in row `row` of the command table was chosen.
-EMSCRIPTEN_KEEPALIVE const char* kymora_game_menu(WebGame* game, double row)
+// The menu item named by the input buffer ("NewGameMenu") was chosen.
+EMSCRIPTEN_KEEPALIVE const char* kymora_game_menu(WebGame* game, std::size_t length)
 {
-    const auto k = kymora::Index(row, static_cast<int>(kymora::form_commands::kItemCount));
-    return kymora::Answer(*game, game->Flow().Menu(k ? static_cast<std::size_t>(*k) : kymora::form_commands::kItemCount));
+    return kymora::Answer(*game, game->Flow().Menu(kymora::Input(length)));
 }
 
 EMSCRIPTEN_KEEPALIVE const char* kymora_game_up(WebGame* game, double wave)

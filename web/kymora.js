@@ -75,11 +75,6 @@ class Core {
 function interfaceOf(core) {
   const x = core.x;
   const contract = deepFreeze(JSON.parse(core.text(x.kymora_contract())));
-  // The rows of the command table that run a command, by their items' names.
-  const commandRows = new Map();
-  contract.items.forEach((item, row) => {
-    if (!item.separator) commandRows.set(item.name, row);
-  });
 
   // One game: each event is one call into the core, which answers with its
   // update (see bindings.cpp); one that redraws the plot brings its picture
@@ -100,43 +95,24 @@ function interfaceOf(core) {
       this.pointer = 0;
     }
 
-    took(at) {
-      const update = JSON.parse(core.text(at));
+    // One event: `call` into the core with the game and `args`, and the
+    // update it answers with.
+    event(call, ...args) {
+      const update = JSON.parse(core.text(call(this.game, ...args)));
       if (update.picture !== undefined) this.picture = { ...this.size, at: update.picture };
       return update;
     }
 
-    load() {
-      return this.took(x.kymora_game_load(this.game));
-    }
-
-    // The menu item named `name` ("NewGameMenu") was chosen.
-    menu(name) {
-      if (!commandRows.has(name)) throw new RangeError(`no menu command ${name}`);
-      return this.took(x.kymora_game_menu(this.game, commandRows.get(name)));
-    }
-
-    up(wave) {
-      return this.took(x.kymora_game_up(this.game, wave));
-    }
-
-    down(wave) {
-      return this.took(x.kymora_game_down(this.game, wave));
-    }
-
+    load() { return this.event(x.kymora_game_load); }
+    // The menu item named `name` ("NewGameMenu") was chosen; a name of no
+    // command does nothing.
+    menu(name) { return this.event(x.kymora_game_menu, core.input(name, "menu")); }
+    up(wave) { return this.event(x.kymora_game_up, wave); }
+    down(wave) { return this.event(x.kymora_game_down, wave); }
     // Setting box `box` now holds `text`, by any means but the game's own.
-    type(box, text) {
-      const length = core.input(text, "type");
-      return this.took(x.kymora_game_typed(this.game, box, length));
-    }
-
-    timer() {
-      return this.took(x.kymora_game_timer(this.game));
-    }
-
-    plotPressed() {
-      return this.took(x.kymora_game_plot_pressed(this.game));
-    }
+    type(box, text) { return this.event(x.kymora_game_typed, box, core.input(text, "type")); }
+    timer() { return this.event(x.kymora_game_timer); }
+    plotPressed() { return this.event(x.kymora_game_plot_pressed); }
 
     // The focus came to `control`, an id of the core's tab order ("up0").
     focused(control) {

@@ -167,7 +167,11 @@ test('indices that are not whole numbers in range, and unknown names, change not
         assert.deepEqual([u.period, u.arrows, u.items, u.redraw, u.announce], [[], [], [], false, ''], `index ${i}`);
       }
     }
-    for (const name of ['', 'dash1', 'GAmeMenu', 'addwave']) assert.throws(() => p.do('menu', name), RangeError, name);
+    for (const name of ['', 'dash1', 'GAmeMenu', 'addwave', 'NewGameMenu\u0000']) {
+      const u = p.do('menu', name);
+      assert.deepEqual([u.period, u.redraw, u.announce, u.open], [[], false, '', ''], `menu ${JSON.stringify(name)}`);
+    }
+    assert.throws(() => p.do('menu', 7), /non-string/, 'a menu is named by text');
     for (const control of ['', 'box0', 'period12', 'up6', 'down-1']) p.game.focused(control);
     assert.equal(p.do('up', 2).period[0].i, 2, 'the last wave in play is taken');
   });

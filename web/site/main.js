@@ -116,16 +116,14 @@ function buildForm(M, game) {
       const box = boxes[i];
       if (visible !== undefined) box.hidden = !visible;
       if (enabled !== undefined) box.disabled = !enabled;
-      if (text === undefined) continue;
-      box.value = text;
+      if (text !== undefined) box.value = text;
+      if (i >= contract.firstSolutionBox) continue;
       // A setting box is a value control to assistive technology: its value
       // is the period the game reads from it, and its text what it holds.
       // It claims no range: a typed period may lie outside the arrows' 0
       // to 15, and text that is no number has no value at all.
-      if (i < contract.firstSolutionBox) setAttribute(box, "aria-valuetext", text.trim() || null);
-    }
-    for (const { i, value } of update.period) {
-      if (value !== undefined) setAttribute(boxes[i], "aria-valuenow", value === null ? null : String(value));
+      if (text !== undefined) setAttribute(box, "aria-valuetext", text.trim() || null);
+      if (value !== undefined) setAttribute(box, "aria-valuenow", value === null ? null : String(value));
     }
     for (const { i, visible } of update.arrows) ups[i].hidden = downs[i].hidden = !visible;
     for (const { row, enabled, checked } of update.items) {

@@ -7,7 +7,7 @@
 #   scripts/web.sh test    build it and run the web build's tests
 #
 # The site is a folder of static files: copy build-web/site/ to any folder
-# of any static web host.  Needs emscripten, node and python3 (serve).
+# of any static web host.  Needs emscripten, node and caddy (serve).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -28,7 +28,23 @@ build)
 serve)
     build
     echo "Serving the game on http://127.0.0.1:$port/ (Ctrl+C stops)"
-    exec python3 -m http.server --bind 127.0.0.1 "$port" --directory "$site"
+    # Caddy, as a static host that sends a file's precompressed form (.br,
+    # .gz) to a browser that asks for it; every file revalidated on each use.
+    exec caddy run --adapter caddyfile --config /dev/stdin <<EOF
+{
+	admin off
+	auto_https off
+}
+http://127.0.0.1:$port {
+	root * "$site"
+	file_server {
+		precompressed br gzip
+	}
+	header Cache-Control no-cache
+	@manifest path *.webmanifest
+	header @manifest Content-Type application/manifest+json
+}
+EOF
     ;;
 test)
     build

@@ -6,7 +6,8 @@
 # put beside it; help.css, the help document's, is.  In sw.js,
 # @KYMORA_SITE_VERSION@ becomes VERSION and a hash
 # over every other file of the site, so that any change to the site changes
-# the worker.
+# the worker; the text files and the core get .gz and .br forms beside
+# them (PRECOMPRESS).
 
 file(REMOVE_RECURSE "${SITE_DIR}")
 file(MAKE_DIRECTORY "${SITE_DIR}")
@@ -35,13 +36,35 @@ file(COPY_FILE "${MODULE_DIR}/kymora.wasm" "${SITE_DIR}/kymora.wasm")
 file(GLOB_RECURSE site_files RELATIVE "${SITE_DIR}" "${SITE_DIR}/*")
 list(SORT site_files)
 set(hashes "")
+# Each file's SHA-256, for the service worker to check the release it keeps
+# (the page by the address it is kept under, "./").
+set(files_json "")
 foreach(file IN LISTS site_files)
     file(SHA256 "${SITE_DIR}/${file}" hash)
     string(APPEND hashes "${file} ${hash}\n")
+    set(key "${file}")
+    if(file STREQUAL "index.html")
+        set(key "./")
+    endif()
+    string(APPEND files_json "  \"${key}\": \"${hash}\",\n")
 endforeach()
+set(KYMORA_SITE_FILES "{\n${files_json}}")
 string(SHA256 hash "${hashes}")
 string(SUBSTRING "${hash}" 0 12 hash)
 set(KYMORA_SITE_VERSION "${VERSION}-${hash}")
 if(EXISTS "${SOURCE_DIR}/sw.js")
     configure_file("${SOURCE_DIR}/sw.js" "${SITE_DIR}/sw.js" @ONLY)
+endif()
+
+# The text files, and the core, also precompressed (PRECOMPRESS, run with
+# NODE), for hosts that send those forms.
+set(packed "")
+foreach(file IN ITEMS index.html kymora.wasm help.html help.css sw.js manifest.webmanifest kymora.svg)
+    if(EXISTS "${SITE_DIR}/${file}")
+        list(APPEND packed "${SITE_DIR}/${file}")
+    endif()
+endforeach()
+execute_process(COMMAND "${NODE}" "${PRECOMPRESS}" ${packed} RESULT_VARIABLE made)
+if(NOT made EQUAL 0)
+    message(FATAL_ERROR "Could not precompress the site's files (${made})")
 endif()

@@ -206,7 +206,7 @@ function controls() {
       const value = box.value === null ? '' : ` aria-valuenow="${box.value}"`;
       const text = box.text.trim() ? ` aria-valuetext="${escapeHtml(box.text.trim())}"` : '';
       return `<input id="${id}" ${label} role="spinbutton"${value}${text} class="box setting col${i}" type="text" ` +
-        `inputmode="numeric" autocomplete="off" autocapitalize="off" spellcheck="false" ${state}>`;
+        `inputmode="text" enterkeyhint="done" autocomplete="off" autocapitalize="off" spellcheck="false" ${state}>`;
     }
     const up = kind === 'up';
     return `<button type="button" id="${id}" class="arrow ${kind} col${i}" aria-label="${escapeHtml((up ? names.up : names.down)[i])}"` +
@@ -256,7 +256,10 @@ const { code } = await minify(ordered.join('\n'), {
 // The form's layout, then the page's own stylesheet.
 const kebab = (name) => name.replace(/[A-Z]/g, (c) => `-${c.toLowerCase()}`);
 const layoutProperties = Object.entries(contract.layout).map(([name, value]) => `  --${kebab(name)}: ${value};\n`);
-const css = `:root {\n${layoutProperties.join('')}}\n\n${readFileSync(join(sourceDir, stylesheet[1]), 'utf8')}`;
+// The stylesheet goes in without its comments and indentation: less for a
+// first visit to read.  (Its strings hold no "/*".)
+const compact = (text) => text.replace(/\/\*[\s\S]*?\*\//g, '').split('\n').map((line) => line.trim()).filter(Boolean).join('\n');
+const css = `:root {\n${layoutProperties.join('')}}\n\n${compact(readFileSync(join(sourceDir, stylesheet[1]), 'utf8'))}\n`;
 for (const [what, text] of [['the modules', code], ['the stylesheet', css]]) {
   if (/<\/(script|style)|<!--/i.test(text)) fail(`${what} hold a "</script", "</style" or "<!--", which would end the element early`);
 }
@@ -284,6 +287,7 @@ function withPolicy(html) {
     "manifest-src 'self'",
     "connect-src 'self'",
     "worker-src 'self'",
+    "frame-src 'self'",
     "base-uri 'none'",
     "form-action 'none'",
   ].join('; ');

@@ -3,6 +3,9 @@
 //   - load: navigation to the first drawn trace, over loading the same page
 //     without the game (index.html with its scripts taken out) up to its
 //     load event and its first layout;
+//   - throttled (Chromium): the first trace on a throttled phone (Fast 3G,
+//     the processor slowed 4 times, the precompressed files sent), over a
+//     blank page's first paint on the same profile;
 //   - redraw: one arrow press (the core's step, the redraw and the trace put
 //     in words, the page brought up to date), over 500 segments of a wave
 //     across the plot drawn as plain lines, one by one, on the same canvas;
@@ -21,12 +24,15 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
-import { PRODUCTION_SITE, setUp, site, WAIT } from '../../tests/web/harness.mjs';
+import { launchBrowser, PRODUCTION_SITE, setUp, SITE, site, WAIT } from '../../tests/web/harness.mjs';
+import { startReleaseServer } from '../../tests/web/release_server.mjs';
 
 const TARGETS = {
-  chromium: { load: 1.5, redraw: 1.2, bytes: 150_000 },
-  firefox: { load: 1.5, bytes: 150_000 },
+  chromium: { load: 1.3, throttled: 2, redraw: 1.2, bytes: 150_000 },
+  firefox: { load: 1.3, bytes: 150_000 },
 };
+// Loads per side on the throttled phone profile, each a second or two.
+const THROTTLED_LOADS = Number(process.env.KYMORA_BENCH_THROTTLED_RUNS ?? 7);
 const LOADS = Number(process.env.KYMORA_BENCH_RUNS ?? 15);
 // Samples of the redraw, each a run of RUN presses or drawings.
 const SAMPLES = 40;
@@ -55,6 +61,16 @@ function baselinePage() {
   return stripped;
 }
 
+// Put in before the page's own scripts: notes the moment the first picture
+// is put on a canvas, the page's first trace.
+function noteFirstPicture() {
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    put.apply(this, args);
+    window.kymoraBenchFirstDrawn ??= performance.now();
+  };
+}
+
 async function loadTimes(env) {
   env.server.override('baseline.html', baselinePage());
   const game = [];
@@ -67,13 +83,7 @@ async function loadTimes(env) {
       if (side === 'game') {
         // Notes the moment the first picture is put on a canvas: the
         // page's first trace.
-        await page.evaluateOnNewDocument(() => {
-          const put = CanvasRenderingContext2D.prototype.putImageData;
-          CanvasRenderingContext2D.prototype.putImageData = function (...args) {
-            put.apply(this, args);
-            window.kymoraBenchFirstDrawn ??= performance.now();
-          };
-        });
+        await page.evaluateOnNewDocument(noteFirstPicture);
         await page.goto(env.server.url, { waitUntil: 'load', timeout: WAIT.timeout });
         // The moment the first trace was drawn, from the start of navigation.
         await page.waitForFunction(() => window.kymoraBenchFirstDrawn !== undefined, WAIT);
@@ -178,6 +188,50 @@ async function redrawTimes(env) {
   };
 }
 
+// A first visit on a throttled phone: DevTools' Fast 3G profile (562.5 ms
+// of latency, 1.44 Mbit/s down, 675 kbit/s up) and the processor slowed
+// four times, from a host that sends the site's precompressed files.  The
+// first trace, from the start of navigation, over a blank page's first
+// paint (a page of one word) on the same profile.  Chromium alone: the
+// profile is set over the DevTools Protocol.
+async function throttledTimes() {
+  const server = await startReleaseServer(SITE, { precompressed: true });
+  const browser = await launchBrowser({ engine: 'chromium' });
+  server.serve('blank.html', '<!DOCTYPE html><html lang="en"><title>Kymora</title><p>Kymora</p>\n');
+  const game = [];
+  const blank = [];
+  try {
+    for (let run = 0; run < THROTTLED_LOADS; ++run) {
+      for (const side of run % 2 ? ['blank', 'game'] : ['game', 'blank']) {
+        const context = await browser.createBrowserContext();
+        const page = await context.newPage();
+        await page.setViewport({ width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true });
+        const cdp = await page.createCDPSession();
+        await cdp.send('Network.enable');
+        await cdp.send('Network.emulateNetworkConditions', {
+          offline: false, latency: 562.5, downloadThroughput: 180_000, uploadThroughput: 84_375,
+        });
+        await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+        if (side === 'game') {
+          await page.evaluateOnNewDocument(noteFirstPicture);
+          await page.goto(server.url, { waitUntil: 'load', timeout: WAIT.timeout });
+          await page.waitForFunction(() => window.kymoraBenchFirstDrawn !== undefined, WAIT);
+          game.push(await page.evaluate(() => window.kymoraBenchFirstDrawn));
+        } else {
+          await page.goto(`${server.url}blank.html`, { waitUntil: 'load', timeout: WAIT.timeout });
+          await page.waitForFunction(() => performance.getEntriesByType('paint').length > 0, WAIT);
+          blank.push(await page.evaluate(() => performance.getEntriesByType('paint')[0].startTime));
+        }
+        await context.close();
+      }
+    }
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+  return { game, blank };
+}
+
 // A first visit, with the first trace described on the plot, the service
 // worker installed and its copies made.
 async function firstVisitBytes(env) {
@@ -251,6 +305,17 @@ async function benchmark(engine, targets) {
       `navigation to first trace ${ms(game)} / page without the game ${ms(plain)} = ${loadRatio.toFixed(2)}`);
     console.log(`  (the middle half of ${LOADS} loads each: the game ${middleHalf(load.game)}, ` +
       `the page without it ${middleHalf(load.plain)})`);
+
+    if (targets.throttled !== undefined) {
+      const throttled = await throttledTimes();
+      const first = median(throttled.game);
+      const paint = median(throttled.blank);
+      report('throttled phone ratio', Number((first / paint).toFixed(3)), targets.throttled,
+        `first trace ${ms(first)} / a blank page's first paint ${ms(paint)} = ${(first / paint).toFixed(2)} ` +
+        `(Fast 3G, processor slowed 4 times, precompressed files)`);
+      console.log(`  (the middle half of ${THROTTLED_LOADS} loads each: the game ${middleHalf(throttled.game)}, ` +
+        `the blank page ${middleHalf(throttled.blank)})`);
+    }
 
     const redraw = await redrawTimes(env);
     const redrawRatio = redraw.press / redraw.lines;

@@ -585,7 +585,10 @@ function cannotShow(viewport) {
 
 const SCREENS = [
   { name: 'a phone, 360 × 740', viewport: PHONE, fill: true },
+  { name: 'a phone, 390 × 844', viewport: { ...PHONE, width: 390, height: 844 }, fill: true },
+  { name: 'a phone, 412 × 915', viewport: { ...PHONE, width: 412, height: 915, deviceScaleFactor: 2.625 }, fill: true },
   { name: 'a phone turned, 740 × 360', viewport: { ...PHONE, width: 740, height: 360 }, fill: true },
+  { name: 'a phone turned, 844 × 390', viewport: { ...PHONE, width: 844, height: 390 }, fill: true },
   { name: '768 × 1024', viewport: { width: 768, height: 1024, deviceScaleFactor: 1 }, fill: true },
   { name: '1280 × 800', viewport: { width: 1280, height: 800, deviceScaleFactor: 1 } },
   { name: '1920 × 1080', viewport: { width: 1920, height: 1080, deviceScaleFactor: 1 } },
@@ -768,15 +771,23 @@ test('at every screen size, light and dark, axe-core and IBM\'s checker find not
       await p.waitForFunction(() => document.getElementById('AboutKymora').open, WAIT);
       await check('the About box', 'about');
       await p.keyboard.press('Escape');
+      await p.waitForFunction(() => !document.getElementById('AboutKymora').open, WAIT);
+
+      // The help, over the game.
+      await menuCommand(p, 'HelpMenu', 'StartHelpMenu');
+      await p.waitForSelector('#HelpBox[open]', WAIT);
+      const frame = await (await p.$('#HelpBox-frame')).contentFrame();
+      await frame.waitForFunction(() => document.readyState === 'complete' && document.title !== '', WAIT);
+      await check('the help over the game', 'help');
       await p.close();
     }
   }
   env.watch.check();
 });
 
-// Where the screen leaves the desktop form no room, each arrow stands at
-// the right of its own setting box, ">" over "<", and the solution box
-// under them: none beside a solution box, and the solution boxes drawn as
+// Where the screen leaves the desktop form no room, each wave's arrows
+// stand at the right of its cell, ">" over "<", beside its setting box and,
+// once shown, the solution box under it; the solution boxes are drawn as
 // the read-only boxes they are.
 test('on a phone each arrow stands beside its own box, and the solution boxes look read-only', { skip: cannotShow(PHONE) }, async () => {
   for (const viewport of [PHONE, { ...PHONE, width: 740, height: 360 }]) {
@@ -800,17 +811,15 @@ test('on a phone each arrow stands beside its own box, and the solution boxes lo
         solution: { border: style('period6').borderTopStyle, background: style('period6').backgroundColor },
       };
     });
-    const beside = (arrow, box) => arrow.left >= box.right - 0.5 && arrow.left - box.right <= 8
-      && arrow.top >= box.top - 0.5 && arrow.bottom <= box.bottom + 0.5;
+    // At the cell's right, within the height of its two boxes.
+    const beside = (arrow, w) => arrow.left >= w.box.right - 0.5 && arrow.left - w.box.right <= 8
+      && arrow.top >= w.box.top - 0.5 && arrow.bottom <= w.solution.bottom + 0.5;
     found.waves.forEach((w, i) => {
       const at = `${viewport.width} × ${viewport.height}, wave ${i + 1}`;
-      assert.ok(beside(w.up, w.box) && beside(w.down, w.box), `${at}: both arrows at the right of its box: ${JSON.stringify(w)}`);
-      assert.ok(w.up.bottom <= w.down.top + 0.5, `${at}: ">" over "<"`);
-      assert.ok(w.solution.top >= w.down.bottom - 0.5 && w.solution.left <= w.box.left + 0.5, `${at}: the solution under its cell`);
-      for (const a of [w.up, w.down]) {
-        const level = Math.min(a.bottom, w.solution.bottom) - Math.max(a.top, w.solution.top);
-        assert.ok(level <= 0.5, `${at}: no arrow beside its solution box`);
-      }
+      assert.ok(beside(w.up, w) && beside(w.down, w), `${at}: both arrows at the right of its cell: ${JSON.stringify(w)}`);
+      assert.ok(w.up.top < w.box.bottom, `${at}: ">" beside the setting box`);
+      assert.ok(w.up.bottom <= w.down.top + 0.5 && Math.abs(w.up.left - w.down.left) <= 0.5, `${at}: ">" over "<"`);
+      assert.ok(w.solution.top >= w.box.bottom - 0.5 && Math.abs(w.solution.left - w.box.left) <= 0.5, `${at}: the solution under its setting box`);
     });
     assert.notDeepEqual(found.solution, found.setting, 'a solution box does not look like a setting box');
     await p.close();
@@ -993,6 +1002,8 @@ test('the page follows the reader\'s default font size', { skip: cannot('devTool
     await cdp.detach();
     await p.close();
   }
-  assert.ok(sizes[24].menu > sizes[16].menu && sizes[24].box > sizes[16].box, `the text grows with the default size: ${JSON.stringify(sizes)}`);
+  // The menus' text grows with it; the boxes' text, as large as their rows
+  // on a phone, stays at least the reader's size (text_grows.test.mjs).
+  assert.ok(sizes[24].menu > sizes[16].menu && sizes[24].box >= 24, `the text grows with the default size: ${JSON.stringify(sizes)}`);
   env.watch.check();
 });

@@ -5,6 +5,7 @@
 // files alone, a network that hangs, and a cache slow to write.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
 import { cpSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -109,9 +110,13 @@ test('a new version served is picked up on the next visit', async () => {
   const version = /const VERSION = "([^"]*)"/.exec(worker);
   assert.ok(version, 'the service worker carries the site version');
   assert.doesNotMatch(version[1], /@/, 'the build wrote the version into the service worker');
-  env.server.override('sw.js', worker.replace(version[0], `const VERSION = "${version[1]}-next"`));
-  const index = site('index.html').toString('utf8');
-  env.server.override('index.html', index.replace('<head>', '<head>\n<meta name="kymora-test-build" content="next">'));
+  // The next release's page, and its worker, which names that page's hash.
+  const index = site('index.html').toString('utf8').replace('<head>', '<head>\n<meta name="kymora-test-build" content="next">');
+  const pageHash = /"\.\/": "([0-9a-f]{64})"/.exec(worker);
+  assert.ok(pageHash, 'the service worker names the hash of the release\'s page');
+  env.server.override('sw.js', worker.replace(version[0], `const VERSION = "${version[1]}-next"`)
+    .replace(pageHash[1], createHash('sha256').update(index).digest('hex')));
+  env.server.override('index.html', index);
   try {
     await openGame(page, env.server.url);
     assert.equal(await page.$('meta[name="kymora-test-build"]') !== null, true, 'the next visit shows the new page');

@@ -246,24 +246,7 @@ test('the About box is a modal dialog that Escape and OK close, giving focus bac
   env.watch.check();
 });
 
-test('Kymora Help opens the help document in a new tab', async () => {
-  await fresh();
-  const opened = env.browser.waitForTarget((t) => t.type() === 'page' && /\/help\.html(#.*)?$/.test(t.url()), WAIT);
-  await menuCommand(page, 'HelpMenu', 'StartHelpMenu');
-  const target = await opened;
-  const help = await target.page();
-  env.watch.page(help, 'help');
-  await help.waitForFunction(() => document.readyState === 'complete', WAIT);
-  assert.equal(await help.title(), 'Kymora Help');
-  assert.equal(new URL(help.url()).pathname, new URL('help.html', env.server.url).pathname, 'beside the page');
-  assert.equal(await help.evaluate(() => window.opener), null, 'opened without a way back into the game');
-  // The game goes on in its own tab.
-  assert.equal(await page.$eval('#ended', (e) => e.hidden), true, 'the game goes on');
-  await help.close();
-  await page.bringToFront();
-  await press('up0');
-  env.watch.check();
-});
+// Kymora Help, and its way back to the same game: help_back.test.mjs.
 
 test('Exit ends the game with a plain message and a way to play again', async () => {
   await fresh();
@@ -449,7 +432,7 @@ test('Remove Wave moves the focus from the removed wave to the next control in t
   env.watch.check();
 });
 
-test('on a phone the boxes ask for digits alone, at a size that needs no zoom, in both fidelities', { skip: cannot('touch') }, async () => {
+test('on a phone the boxes ask for a keyboard with a point and a minus, at a size that needs no zoom, in both fidelities', { skip: cannot('touch') }, async () => {
   const phone = await env.newPage({
     viewport: { width: 360, height: 740, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
   });
@@ -471,9 +454,10 @@ test('on a phone the boxes ask for digits alone, at a size that needs no zoom, i
       await phone.waitForFunction(() => document.getElementById('HighFidelityMenu').getAttribute('aria-checked') === 'true', WAIT);
     }
     for (const b of await boxes()) {
-      // A keyboard of digits: every key it offers the game reads as shown
-      // (a decimal keyboard offers a comma in many places, read otherwise).
-      assert.equal(b.mode, 'numeric', `${fidelity}: #${b.id} asks for digits`);
+      // A keyboard that has a point and a minus sign in every locale (a
+      // pad of digits has neither; a decimal one offers a comma in many
+      // places, which the game reads otherwise).
+      assert.equal(b.mode, 'text', `${fidelity}: #${b.id} asks for a keyboard with a point and a minus`);
       assert.ok(b.font >= 16, `${fidelity}: #${b.id} text is ${b.font} px; a phone zooms in on less`);
     }
     // What a phone player types is what the game reads.

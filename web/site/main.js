@@ -27,6 +27,7 @@ function showMessage(id, cause = "") {
   }
   for (const message of document.querySelectorAll(".message")) message.hidden = message.id !== id;
   byId("window").hidden = true;
+  byId("window").classList.remove("loading");
   const where = byId(id).querySelector(".cause");
   if (where && cause) where.textContent = cause;
 }
@@ -38,18 +39,34 @@ function showMessage(id, cause = "") {
 // once; or, in a browser that will not compile this much code at once on a
 // page's main thread, in the background.  A compile the browser refuses
 // is not tried again.
+// A core that is no WebAssembly module: cut short or changed on the way.
+class DamagedCore extends Error {}
+const coreUrl = () => new URL("kymora.wasm", document.baseURI).href;
+
+// A compile the browser refused: of a damaged file, or of a good one.
+async function whyRefused(error) {
+  try {
+    const bytes = await (await fetch(coreUrl(), { cache: "no-store" })).arrayBuffer();
+    if (!WebAssembly.validate(bytes)) return new DamagedCore("kymora.wasm is no WebAssembly module");
+  } catch {
+    // The file cannot be had again: the refusal stands.
+  }
+  return error;
+}
+
 async function startCore() {
   const early = document.getElementById("early")?.kymoraCore;
   if (early) {
     try {
       return startKymora(await early);
     } catch (error) {
-      if (error instanceof WebAssembly.CompileError) throw error;
+      if (error instanceof WebAssembly.CompileError) throw await whyRefused(error);
     }
   }
-  const response = await fetch(new URL("kymora.wasm", document.baseURI).href);
+  const response = await fetch(coreUrl());
   if (!response.ok) throw new Error(`kymora.wasm: HTTP ${response.status}`);
   const bytes = new Uint8Array(await response.arrayBuffer());
+  if (!WebAssembly.validate(bytes)) throw new DamagedCore("kymora.wasm is no WebAssembly module");
   let module = bytes;
   try {
     module = new WebAssembly.Module(bytes);
@@ -61,6 +78,7 @@ async function startCore() {
 }
 
 function start() {
+  document.dispatchEvent(new Event("kymora-running"));
   if (typeof WebAssembly !== "object" || typeof WebAssembly.instantiate !== "function") {
     showMessage("unsupported");
     return;
@@ -69,11 +87,15 @@ function start() {
     // A plain message that names the cause rather than a broken page; the
     // error itself still goes to the console.
     const said = error?.message ? `The browser said: ${error.message}` : "";
-    if (error instanceof WebAssembly.CompileError) showMessage("refused", said);
+    if (error instanceof DamagedCore) showMessage("damaged");
+    else if (error instanceof WebAssembly.CompileError) showMessage("refused", said);
     else showMessage("failed", said);
     if (typeof window.reportError === "function") window.reportError(error);
   };
   startCore().then((M) => buildForm(M, new M.WebGame())).catch(failed);
+  // While the core comes: the plot's drawing context, which the plot takes
+  // up once the game starts (the same context for the same canvas).
+  byId("plot").getContext("2d", { alpha: false });
 }
 
 function buildForm(M, game) {
@@ -139,7 +161,7 @@ function buildForm(M, game) {
     if (update.announce) announce(update.announce);
     if (update.closed) endGame();
     if (update.focus) byId(update.focus).focus({ preventScroll: true });
-    if (update.open === "help") window.open(contract.helpFile, "_blank", "noopener");
+    if (update.open === "help") showHelp();
     else if (update.open === "about") showAbout();
   }
 
@@ -149,11 +171,32 @@ function buildForm(M, game) {
   };
 
   boxes.forEach((box, i) => {
-    box.addEventListener("input", () => {
-      // The box holds what the player typed: its value text says so.
-      setAttribute(box, "aria-valuetext", box.value.trim() || null);
-      handle(() => game.type(i, box.value))();
+    // Any text the player puts in the box, by any means, is the game's to
+    // read; the box holds it, and its value text says so.
+    const typed = (text) => {
+      if (box.value !== text) box.value = text;
+      setAttribute(box, "aria-valuetext", text.trim() || null);
+      handle(() => game.type(i, text))();
+    };
+    box.addEventListener("input", () => typed(box.value));
+    // A paste reaches the game as pasted, carriage returns and line feeds
+    // included, which a one-line box would turn into spaces or drop: the
+    // text the box holds with the pasted text in place of the selection.
+    box.addEventListener("paste", (event) => {
+      const pasted = event.clipboardData?.getData("text/plain");
+      if (typeof pasted !== "string" || box.disabled || box.readOnly) return;
+      event.preventDefault();
+      typed(box.value.slice(0, box.selectionStart) + pasted + box.value.slice(box.selectionEnd));
     });
+    // A setting box is a spin button: Up and Down step its wave, as its
+    // arrows do.
+    if (i < contract.waves) {
+      box.addEventListener("keydown", (event) => {
+        if ((event.key !== "ArrowUp" && event.key !== "ArrowDown") || event.altKey || event.ctrlKey || event.metaKey) return;
+        event.preventDefault();
+        handle(() => (event.key === "ArrowUp" ? game.up(i) : game.down(i)))();
+      });
+    }
   });
   ups.forEach((up, i) => up.addEventListener("click", handle(() => game.up(i))));
   downs.forEach((down, i) => down.addEventListener("click", handle(() => game.down(i))));
@@ -197,7 +240,8 @@ function buildForm(M, game) {
       })),
     };
   });
-  new MenuBar(byId("menubar"), menus, () => about.open || ended);
+  const helpBox = byId("HelpBox");
+  new MenuBar(byId("menubar"), menus, () => about.open || helpBox.open || ended);
 
   // --- The About box -------------------------------------------------------------
   let aboutReturn = null;
@@ -229,6 +273,49 @@ function buildForm(M, game) {
     }
   });
 
+  // --- The help ----------------------------------------------------------------
+  // The help document, over the game in a box of its own: its way back (the
+  // box's button, the document's own link back, Escape) closes the box, and
+  // the player is back in the game they left, as they left it.
+  const helpFrame = document.createElement("iframe");
+  helpFrame.id = "HelpBox-frame";
+  // Named by the help document once it has come.
+  helpFrame.title = document.title;
+  let helpReturn = null;
+  function showHelp() {
+    helpReturn = document.activeElement;
+    if (!helpFrame.isConnected) {
+      helpFrame.src = contract.helpFile;
+      helpBox.append(helpFrame);
+    }
+    helpBox.showModal();
+    byId("HelpBox-back").focus();
+  }
+  byId("HelpBox-back").addEventListener("click", () => helpBox.close());
+  helpFrame.addEventListener("load", () => {
+    const inside = helpFrame.contentDocument;
+    if (!inside) return;
+    if (inside.title) helpFrame.title = inside.title;
+    // Over the game, the box's bar is the way back: the document's own
+    // link back, which would load a game of its own, is left out.
+    inside.documentElement.classList.add("over-game");
+    for (const back of inside.querySelectorAll('a[href="./"]')) {
+      back.addEventListener("click", (event) => {
+        event.preventDefault();
+        helpBox.close();
+      });
+    }
+    inside.addEventListener("keydown", (event) => {
+      if (event.key === "Escape") helpBox.close();
+    });
+  });
+  helpBox.addEventListener("close", () => {
+    const back = helpReturn;
+    helpReturn = null;
+    if (back && back !== document.body && back.isConnected && back.getClientRects().length > 0) back.focus();
+    else byId("HelpMenu").focus();
+  });
+
   // --- Exit -------------------------------------------------------------------------
   function endGame() {
     if (ended) return;
@@ -245,8 +332,16 @@ function buildForm(M, game) {
   // on the plot; the plot draws the game's trace from now on, the first one
   // at once.
   byId("window").hidden = false;
+  byId("window").inert = false;
+  byId("window").classList.remove("loading");
   byId("starting").hidden = true;
   document.dispatchEvent(new Event("kymora-started"));
+  // The focus starts on the plot, as the load says; its ring shows once
+  // the player uses the keyboard, not for a player who taps or clicks.
+  plotCanvas.classList.add("quiet-focus");
+  const ring = () => plotCanvas.classList.remove("quiet-focus");
+  document.addEventListener("keydown", ring, { capture: true, once: true });
+  plotCanvas.addEventListener("blur", ring, { once: true });
   render(game.load());
   plot = new Plot(plotCanvas, contract.layout.plotWidth, (width, height, ratio) => game.paint(width, height, ratio), () => {});
 

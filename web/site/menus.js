@@ -128,6 +128,7 @@ export class MenuBar {
     this.open = index;
     this.rove(index);
     list.hidden = false;
+    this.keepInside(list);
     title.setAttribute("aria-expanded", "true");
     if (at === -2) {
       if (document.activeElement !== title) title.focus({ preventScroll: true });
@@ -135,6 +136,15 @@ export class MenuBar {
     }
     const item = items[at < 0 ? items.length + at : at];
     item.element.focus({ preventScroll: true });
+  }
+
+  // A menu that would run past the screen's right edge (large text, a
+  // narrow screen) moves left, as far as the screen's left edge.
+  keepInside(list) {
+    list.style.left = "";
+    const room = document.documentElement.clientWidth;
+    const box = list.getBoundingClientRect();
+    if (box.right > room) list.style.left = `${Math.max(0, room - box.width) - box.left}px`;
   }
 
   hide(index) {

@@ -1,0 +1,154 @@
+// One release at a time: after a visit the service worker keeps one
+// release of the site whole, and whatever the network does during a
+// deploy, a page is never served with the game's module of another
+// release: with the new page slow and its module fast, the kept page
+// starts with the kept module; with the new page fast and its module slow,
+// the new page waits for its own.  With the network stalled, the kept copy
+// starts within three seconds.  A damaged module is never kept.  Played on
+// the page players get; each module the page compiles is told apart by a
+// custom section the new release's module carries, read by a script the
+// test's driver puts in the page before the page's own.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
+import { cannot, launchBrowser, PRODUCTION_SITE, Watch, WAIT } from './harness.mjs';
+import { moduleOfRelease, recordReleases, startReleaseServer } from './release_server.mjs';
+
+let server;
+let browser;
+let watch;
+before(async () => {
+  server = await startReleaseServer(PRODUCTION_SITE);
+  browser = await launchBrowser();
+  watch = new Watch(server.origin).browser(browser);
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+const sha256 = (data) => createHash('sha256').update(data).digest('hex');
+const started = (page) => page.waitForFunction(() => /^The trace /.test(document.getElementById('plot')?.getAttribute('aria-label') ?? ''), WAIT);
+
+// The next release: its page (marked), its module (with a custom section)
+// and its worker, which names their hashes.
+function nextRelease() {
+  const page = server.file('index.html').toString('utf8').replace('<head>', '<head>\n<meta name="kymora-release" content="next">');
+  const module = moduleOfRelease(server.file('kymora.wasm'), 'next');
+  const worker = server.file('sw.js').toString('utf8');
+  const version = /const VERSION = "([^"]*)"/.exec(worker);
+  const sw = worker.replace(version[0], `const VERSION = "${version[1]}-next"`)
+    .replace(/"\.\/": "[0-9a-f]{64}"/, `"./": "${sha256(page)}"`)
+    .replace(/"kymora\.wasm": "[0-9a-f]{64}"/, `"kymora.wasm": "${sha256(module)}"`);
+  return { page, module, sw };
+}
+
+function deploy(release) {
+  server.serve('index.html', release.page);
+  server.serve('kymora.wasm', release.module);
+  server.serve('sw.js', release.sw);
+}
+
+// A first visit in a browser context of its own, after which the worker
+// controls the page and keeps the first release.
+async function firstVisit() {
+  server.reset();
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  watch.page(page);
+  page.setDefaultTimeout(WAIT.timeout);
+  await page.setViewport({ width: 1000, height: 760, deviceScaleFactor: 1 });
+  await page.evaluateOnNewDocument(recordReleases);
+  await page.goto(server.url, { waitUntil: 'load', timeout: WAIT.timeout });
+  await started(page);
+  await page.waitForFunction(async () => navigator.serviceWorker.controller !== null && (await caches.keys()).length === 1, { ...WAIT, polling: 200 });
+  return { context, page };
+}
+
+// Which release the shown page is, and which the modules it compiled are.
+const releases = (page) => page.evaluate(() => ({
+  page: document.querySelector('meta[name="kymora-release"]')?.content ?? 'first',
+  modules: window.kymoraReleases,
+}));
+
+const skip = cannot('beforeScripts');
+
+test('during a deploy a page never starts with another release\'s module', { skip }, async (t) => {
+  const cases = [
+    { name: 'the new page slow, its module fast', slow: 'index.html', page: 'first' },
+    { name: 'the new page fast, its module slow', slow: 'kymora.wasm', page: 'next' },
+  ];
+  for (const c of cases) {
+    const { context, page } = await firstVisit();
+    deploy(nextRelease());
+    server.late(c.slow, 4000);
+    const from = Date.now();
+    await page.reload({ waitUntil: 'load', timeout: WAIT.timeout });
+    await started(page);
+    const took = Date.now() - from;
+    const found = await releases(page);
+    t.diagnostic(`${c.name}: the ${found.page} page with the ${found.modules.join(', ')} module, started in ${took} ms`);
+    assert.equal(found.page, c.page, `${c.name}: the page served`);
+    assert.deepEqual(found.modules, [c.page], `${c.name}: the module of the page's own release`);
+    await context.close();
+  }
+  server.reset();
+  watch.check();
+});
+
+test('with the network stalled the kept copy starts within three seconds', async (t) => {
+  const { context, page } = await firstVisit();
+  server.stalled = true;
+  watch.mute(page);
+  try {
+    const from = Date.now();
+    await page.reload({ waitUntil: 'load', timeout: WAIT.timeout });
+    await started(page);
+    const took = Date.now() - from;
+    t.diagnostic(`the kept copy started in ${took} ms`);
+    assert.ok(took < 3000, `the kept copy started in ${took} ms`);
+  } finally {
+    server.stalled = false;
+  }
+  await context.close();
+  watch.check();
+});
+
+test('a damaged module is never kept, and a kept release plays on while the server sends one', async () => {
+  const { context, page } = await firstVisit();
+  const good = server.file('kymora.wasm');
+  const kept = () => page.evaluate(async () => {
+    const out = [];
+    for (const name of await caches.keys()) {
+      const response = await (await caches.open(name)).match('kymora.wasm');
+      if (!response) continue;
+      const digest = await crypto.subtle.digest('SHA-256', await response.arrayBuffer());
+      out.push(Array.from(new Uint8Array(digest), (x) => x.toString(16).padStart(2, '0')).join(''));
+    }
+    return out;
+  });
+  const before = await kept();
+  assert.deepEqual(before, [sha256(good)], 'the first visit keeps the module whole');
+  // A new release whose module arrives cut in half: the worker does not keep it.
+  const next = nextRelease();
+  deploy({ ...next, module: next.module.subarray(0, next.module.length >> 1) });
+  watch.mute(page);
+  await page.reload({ waitUntil: 'load', timeout: WAIT.timeout });
+  await page.waitForSelector('#damaged', { ...WAIT, visible: true });
+  // The worker tried the new release and gave it up: the old one stays.
+  await page.waitForFunction(async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    return registration && !registration.installing && !registration.waiting;
+  }, { ...WAIT, polling: 200 });
+  assert.deepEqual(await kept(), before, 'the kept module is the first release\'s, whole');
+  // The first release again on the server, with only its module damaged:
+  // the kept page gets the kept module, and the game starts.
+  server.reset();
+  server.serve('kymora.wasm', good.subarray(0, good.length >> 1));
+  await page.reload({ waitUntil: 'load', timeout: WAIT.timeout });
+  await started(page);
+  assert.deepEqual(await releases(page), { page: 'first', modules: ['first'] });
+  assert.deepEqual(await kept(), before, 'still the first release\'s module');
+  server.reset();
+  await context.close();
+});

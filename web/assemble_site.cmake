@@ -11,8 +11,8 @@
 
 file(REMOVE_RECURSE "${SITE_DIR}")
 file(MAKE_DIRECTORY "${SITE_DIR}")
-# The bundler finds Debian's terser in its node modules folder.
-execute_process(COMMAND "${CMAKE_COMMAND}" -E env NODE_PATH=/usr/share/nodejs "${NODE}" "${BUNDLER}"
+# The bundler runs Debian's esbuild (ESBUILD).
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env NODE_PATH=/usr/share/nodejs "ESBUILD=${ESBUILD}" "${NODE}" "${BUNDLER}"
                         "${SOURCE_DIR}" "${MODULE_DIR}" "${SITE_DIR}/index.html"
                 RESULT_VARIABLE bundled)
 if(NOT bundled EQUAL 0)

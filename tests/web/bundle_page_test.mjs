@@ -1,8 +1,8 @@
 // The site's page builder, web/bundle_page.mjs, on small pages of its own:
 // the modules it puts into the page run in the order their imports need,
-// with the bindings they import; the marks get the core's words and the
-// form as a new game first shows it; and what it cannot bundle or fill in
-// stops it with a message.
+// with the bindings they import (bundled by esbuild); the marks get the
+// core's words and the form as a new game first shows it; and what it
+// cannot bundle or fill in stops it with a message.
 //
 //   node --test tests/web/bundle_page_test.mjs   (KYMORA_WEB_MODULE: the folder of the built kymora.js)
 import { test } from 'node:test';
@@ -131,14 +131,9 @@ test('what it cannot bundle or fill in stops the build with a message', () => {
     ['a name of no number', { 'main.js': '', 'index.html': PAGE.replace('{{text:title}}', '{{periodName:x}}') }, /no control x/],
     ['a layout number the core has not', { 'main.js': '', 'index.html': PAGE.replace('{{text:title}}', '{{layout:depth}}') },
       /no words/],
-    ['an export list', { 'main.js': 'const a = 1;\nexport { a };\n' }, /cannot bundle/],
-    ['a dynamic import', { 'main.js': 'const m = await import("./x.js");\n' }, /cannot bundle/],
-    ['a module that is not there', { 'main.js': 'import { a } from "./missing.js";\n' }, /no module missing\.js/],
+    ['a dynamic import of no module', { 'main.js': 'const m = await import("./x.js");\n' }, /could not bundle[\s\S]*x\.js/],
+    ['a module that is not there', { 'main.js': 'import { a } from "./missing.js";\n' }, /could not bundle[\s\S]*missing\.js/],
     ['an end tag in the stylesheet', { 'main.js': '', 'style.css': 'p::after { content: "</style>"; }\n' }, /end the element early/],
-    ['modules that import each other', {
-      'main.js': 'import { a } from "./one.js";\n', 'one.js': 'import { b } from "./two.js";\nexport const a = 1;\n',
-      'two.js': 'import { a } from "./one.js";\nexport const b = 2;\n',
-    }, /imports itself/],
   ];
   for (const [what, files, message] of cases) {
     const { run } = bundle(files);

@@ -17,7 +17,7 @@ import { createServer } from 'node:http';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, extname, join, resolve } from 'node:path';
-import { after, before } from 'node:test';
+import { after, afterEach, before } from 'node:test';
 import { createRequire } from 'node:module';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import pngjs from 'pngjs';
@@ -79,6 +79,11 @@ export const WAIT = { timeout: 60_000 };
 // host would serve it: everything must work from wherever it is put.
 export const FOLDER = '/games/kymora/';
 
+// The type a static host sends a file under.
+export function mimeType(path) {
+  return mime.contentType(extname(path)) || 'application/octet-stream';
+}
+
 // Other content for one file of the site, as a static host would send it.
 function sendOverride(req, res, path, body) {
   const etag = `"${createHash('sha1').update(body).digest('hex')}"`;
@@ -87,7 +92,7 @@ function sendOverride(req, res, path, body) {
     res.writeHead(304);
     return res.end();
   }
-  res.writeHead(200, { 'Content-Type': mime.contentType(extname(path)) || 'application/octet-stream', 'Content-Length': body.length });
+  res.writeHead(200, { 'Content-Type': mimeType(path), 'Content-Length': body.length });
   return res.end(req.method === 'HEAD' ? undefined : body);
 }
 
@@ -366,6 +371,8 @@ export function pagePerFile(take) {
     env = await setUp();
     take(env, await env.newPage());
   });
+  // Every test fails on the trouble its pages reported.
+  afterEach(() => env?.watch.check());
   after(async () => {
     await env?.tearDown();
   });
@@ -389,12 +396,21 @@ export async function setUp({ root = SITE, scale = null, engine = ENGINE } = {})
       if (viewport) await page.setViewport(viewport);
       return page;
     },
+    // Closes the browser and the server; fails on any trouble the pages
+    // reported that no test has checked yet.
     async tearDown() {
+      let trouble = null;
+      try {
+        watch.check();
+      } catch (error) {
+        trouble = error;
+      }
       try {
         await browser.close();
       } finally {
         await server.close();
       }
+      if (trouble) throw trouble;
     },
   };
 }

@@ -58,7 +58,8 @@ async function firstVisit() {
   watch.page(page);
   page.setDefaultTimeout(WAIT.timeout);
   await page.setViewport({ width: 1000, height: 760, deviceScaleFactor: 1 });
-  await page.evaluateOnNewDocument(recordReleases);
+  // (where the driver can put a script before the page's own)
+  if (!cannot('beforeScripts')) await page.evaluateOnNewDocument(recordReleases);
   await page.goto(server.url, { waitUntil: 'load', timeout: WAIT.timeout });
   await started(page);
   await page.waitForFunction(async () => navigator.serviceWorker.controller !== null && (await caches.keys()).length === 1, { ...WAIT, polling: 200 });
@@ -147,7 +148,9 @@ test('a damaged module is never kept, and a kept release plays on while the serv
   server.serve('kymora.wasm', good.subarray(0, good.length >> 1));
   await page.reload({ waitUntil: 'load', timeout: WAIT.timeout });
   await started(page);
-  assert.deepEqual(await releases(page), { page: 'first', modules: ['first'] });
+  // (which module the page compiled, where the driver could note it)
+  if (skip) assert.equal((await releases(page)).page, 'first');
+  else assert.deepEqual(await releases(page), { page: 'first', modules: ['first'] });
   assert.deepEqual(await kept(), before, 'still the first release\'s module');
   server.reset();
   await context.close();

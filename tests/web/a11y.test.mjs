@@ -776,8 +776,10 @@ test('at every screen size, light and dark, axe-core and IBM\'s checker find not
       // The help, over the game.
       await menuCommand(p, 'HelpMenu', 'StartHelpMenu');
       await p.waitForSelector('#HelpBox[open]', WAIT);
-      const frame = await (await p.$('#HelpBox-frame')).contentFrame();
-      await frame.waitForFunction(() => document.readyState === 'complete' && document.title !== '', WAIT);
+      await p.waitForFunction(() => {
+        const inside = document.getElementById('HelpBox-frame')?.contentDocument;
+        return inside?.readyState === 'complete' && inside.title !== '';
+      }, WAIT);
       await check('the help over the game', 'help');
       await p.close();
     }

@@ -27,8 +27,7 @@ const state = (page) => page.evaluate(() => ({
 const WAYS = [
   ['the box\'s button', (page) => page.click('#HelpBox-back')],
   ['Escape in the help', async (page) => {
-    const frame = await (await page.$('#HelpBox-frame')).contentFrame();
-    await frame.focus('a[href="#contents"], main a');
+    await page.evaluate(() => document.getElementById('HelpBox-frame').contentDocument.querySelector('main a').focus());
     await page.keyboard.press('Escape');
   }],
   ['Escape on the button', async (page) => {
@@ -39,7 +38,8 @@ const WAYS = [
 
 test('Kymora Help opens the help over the game, and each way back returns to the same game as it was', async () => {
   const page = await env.newPage();
-  const pages = async () => (await env.browser.pages()).length;
+  // The tabs the browser has, where its automation can list them.
+  const pages = async () => (typeof env.browser.pages === 'function' ? (await env.browser.pages()).length : null);
   await openPage(page, env.server.url);
   const count = await pages();
   await page.click('#up0');
@@ -52,12 +52,19 @@ test('Kymora Help opens the help over the game, and each way back returns to the
     await page.focus('#period1');
     await menuCommand(page, 'HelpMenu', 'StartHelpMenu');
     await page.waitForSelector('#HelpBox[open]', WAIT);
-    const frame = await (await page.$('#HelpBox-frame')).contentFrame();
-    await frame.waitForFunction(() => document.readyState === 'complete' && document.title === 'Kymora Help', WAIT);
-    assert.equal(new URL(frame.url()).pathname, new URL('help.html', env.server.url).pathname, 'the help document beside the page');
-    assert.equal(await page.$eval('#HelpBox-frame', (f) => f.title), 'Kymora Help', 'the help is named by its title');
+    // The help document, in its frame (of the same origin, read from the page).
+    await page.waitForFunction(() => {
+      const inside = document.getElementById('HelpBox-frame')?.contentDocument;
+      return inside?.readyState === 'complete' && inside.title === 'Kymora Help' && document.getElementById('HelpBox-frame').title === inside.title;
+    }, WAIT);
+    const help = await page.evaluate(() => {
+      const frame = document.getElementById('HelpBox-frame');
+      const link = frame.contentDocument.querySelector('header a[href="./"]');
+      return { path: new URL(frame.contentWindow.location.href).pathname, link: link ? link.getClientRects().length : -1 };
+    });
+    assert.equal(help.path, new URL('help.html', env.server.url).pathname, 'the help document beside the page');
     // Its own link back, which would load a game of its own, is not shown.
-    assert.equal(await frame.$eval('header a[href="./"]', (a) => a.getClientRects().length), 0, 'no link to a new game');
+    assert.equal(help.link, 0, 'no link to a new game');
     await back(page);
     await page.waitForSelector('#HelpBox:not([open])', WAIT);
     assert.deepEqual(await state(page), left, `${way}: the same game, as it was`);

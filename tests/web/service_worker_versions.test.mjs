@@ -58,7 +58,6 @@ async function firstVisit() {
   watch.page(page);
   page.setDefaultTimeout(WAIT.timeout);
   await page.setViewport({ width: 1000, height: 760, deviceScaleFactor: 1 });
-  // (where the driver can put a script before the page's own)
   if (!cannot('beforeScripts')) await page.evaluateOnNewDocument(recordReleases);
   await page.goto(server.url, { waitUntil: 'load', timeout: WAIT.timeout });
   await started(page);
@@ -148,9 +147,11 @@ test('a damaged module is never kept, and a kept release plays on while the serv
   server.serve('kymora.wasm', good.subarray(0, good.length >> 1));
   await page.reload({ waitUntil: 'load', timeout: WAIT.timeout });
   await started(page);
-  // (which module the page compiled, where the driver could note it)
-  if (skip) assert.equal((await releases(page)).page, 'first');
-  else assert.deepEqual(await releases(page), { page: 'first', modules: ['first'] });
+  const found = await releases(page);
+  assert.equal(found.page, 'first', 'the kept page');
+  // (Which module the page compiled is read where a script can be put in
+  // the page before its own.)
+  if (!cannot('beforeScripts')) assert.deepEqual(found.modules, ['first'], 'with the kept module');
   assert.deepEqual(await kept(), before, 'still the first release\'s module');
   server.reset();
   await context.close();

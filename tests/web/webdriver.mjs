@@ -396,40 +396,6 @@ export class ElementHandle {
   async evaluate(fn, ...args) {
     return this.page.evaluate(fn, this, ...args);
   }
-
-  // The document of the frame this element is (an iframe of the page's
-  // origin).
-  async contentFrame() {
-    return new Frame(this);
-  }
-}
-
-// A frame of a page: each look runs in it, WebDriver switched into the frame
-// for the look and back to the page after it.
-class Frame {
-  constructor(element) {
-    this.element = element;
-    this.page = element.page;
-    this.timeout = this.page.timeout;
-    this.knownUrl = '';
-  }
-
-  async evaluate(fn, ...args) {
-    const page = this.page;
-    const pageUrl = page.knownUrl;
-    await page.send('POST', '/frame', { id: this.element.ref });
-    try {
-      return await page.evaluate(fn, ...args);
-    } finally {
-      this.knownUrl = page.knownUrl;
-      page.knownUrl = pageUrl;
-      await page.send('POST', '/frame/parent', {});
-    }
-  }
-
-  url() {
-    return this.knownUrl;
-  }
 }
 
 class Keyboard {
@@ -756,9 +722,6 @@ export class Page {
     this.session.current = null;
   }
 }
-
-// A frame looks into its document as the page does into its own.
-for (const name of ['waitForFunction', 'waitForSelector', '$', '$$', '$eval', 'focus']) Frame.prototype[name] = Page.prototype[name];
 
 class Context {
   constructor(browser) {

@@ -172,10 +172,11 @@ packages_for() {
         )
         ;;
     web)
-        # emscripten brings Node.js; terser minifies the page's scripts;
+        # emscripten brings Node.js; esbuild bundles and minifies the
+        # page's scripts;
         # caddy serves the site, its precompressed files included
         # googletest: the core's suites, which the web build runs under node
-        list=(cmake ninja-build emscripten node-terser caddy python3 googletest)
+        list=(cmake ninja-build emscripten esbuild caddy python3 googletest)
         ;;
     *) echo "packages_for: no command '$1'" >&2; return 1 ;;
     esac

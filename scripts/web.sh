@@ -48,7 +48,10 @@ EOF
     ;;
 test)
     build
-    (cd "$root" && ctest --preset web)
+    # The engines' browser suites side by side (each engine one test at a
+    # time, tests/web/CMakeLists.txt); KYMORA_WEB_TEST_JOBS sets how many
+    # tests run at once.
+    (cd "$root" && ctest --preset web -j "${KYMORA_WEB_TEST_JOBS:-3}")
     ;;
 *)
     echo "usage: $0 build|serve|test" >&2

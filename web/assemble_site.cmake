@@ -7,17 +7,12 @@
 # @KYMORA_SITE_VERSION@ becomes VERSION and a hash
 # over every other file of the site, so that any change to the site changes
 # the worker; the text files and the core get .gz and .br forms beside
-# them (PRECOMPRESS).  With TEST_HOOK set (a module), the page is the tests'
-# flavour, which hands the tests its session through that module.
+# them (PRECOMPRESS).
 
 file(REMOVE_RECURSE "${SITE_DIR}")
 file(MAKE_DIRECTORY "${SITE_DIR}")
-# The bundler finds Debian's terser in its node modules folder.
-set(hook_option "")
-if(TEST_HOOK)
-    set(hook_option --test-hook "${TEST_HOOK}")
-endif()
-execute_process(COMMAND "${CMAKE_COMMAND}" -E env NODE_PATH=/usr/share/nodejs "${NODE}" "${BUNDLER}" ${hook_option}
+# The bundler runs Debian's esbuild (ESBUILD).
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env NODE_PATH=/usr/share/nodejs "ESBUILD=${ESBUILD}" "${NODE}" "${BUNDLER}"
                         "${SOURCE_DIR}" "${MODULE_DIR}" "${SITE_DIR}/index.html"
                 RESULT_VARIABLE bundled)
 if(NOT bundled EQUAL 0)

@@ -1,22 +1,19 @@
 // The game for the web page: one GameFlow per WebGame, and one call into
 // the module for each event of the page.  Each call hands the event to the
-// flow and answers with what the form now shows, as one JSON text (the
-// form's value, FormUpdate): the page shows that and nothing else.
+// flow and answers with its update as one JSON text: what changed on the
+// form, what to say, what to open, where the focus goes, and when the plot
+// is to be drawn again its picture.  The page does what it says and nothing
+// else.
 //
 // The module's interface is a set of plain C functions (below); kymora.js
 // turns them into the WebGame class the page calls.  Texts go in through
-// one input buffer and come out as a pointer and a length.
+// one input buffer and come out after their length.
 //
 // Every index that comes from the page is checked here: one out of range,
 // not whole or not a number is an event that does nothing.
-//
-// The tests' build of the module (KYMORA_WEB_TEST_CALLS) adds the calls
-// that only tests need: a load with a seeded draw, the state and its trace,
-// and the number text on its own.
 
 #include <emscripten/emscripten.h>
 
-#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -27,20 +24,14 @@
 #include <string_view>
 #include <utility>
 
-#include "display/plot_picture.h"
-#include "display/trace.h"
 #include "flow/about_text.h"
 #include "flow/form_commands.h"
 #include "flow/form_layout.h"
 #include "flow/form_texts.h"
 #include "flow/game_flow.h"
-#include "model/number_text.h"
-#include "model/puzzle_state.h"
 
 namespace kymora {
 namespace {
-
-constexpr PlotSize kPlotInside{};
 
 // `index` when it is a whole number from 0 to count - 1.
 std::optional<int> Index(double index, int count)
@@ -83,11 +74,6 @@ public:
     Json& Bool(bool value)
     {
         text_ += value ? "true" : "false";
-        return Next();
-    }
-    Json& Number(std::uint64_t value)
-    {
-        text_ += std::to_string(value);
         return Next();
     }
     // A float, exactly, as JavaScript reads numbers; null when not finite.
@@ -137,146 +123,123 @@ const char* OpensName(Opens open)
     return "";
 }
 
-// What an event says the page now shows:
-//   {"period": [{"text", "visible", "enabled", "value" (settings alone: a
-//    number, or null when it is not finite)} × 12], "arrows": [6 × bool],
-//    "items": [{"enabled", "checked"} per row of the command table],
-//    "description", "announcement", "announcements", "timer", "closed",
-//    "redraw", "open": "" | "help" | "about"}
-std::string UpdateJson(const FormUpdate& update, const PuzzleState& state)
+// A control's id on the page: "plot", "period3", "up0", "down5".
+std::string ControlId(const form_commands::Control& control)
+{
+    using form_commands::ControlKind;
+    switch (control.kind) {
+    case ControlKind::Plot: return "plot";
+    case ControlKind::Box: return "period" + std::to_string(control.index);
+    case ControlKind::Up: return "up" + std::to_string(control.index);
+    case ControlKind::Down: return "down" + std::to_string(control.index);
+    }
+    return "";
+}
+
+// What an event changed, and nothing else:
+//   {"period": [{"i", and of "text", "visible", "enabled", "value" (a
+//    setting box's number, null when it is not finite) those that changed}],
+//    "arrows": [{"i", "visible"}], "items": [{"row", "enabled", "checked"}],
+//    "description", "timer", "closed" (each when it changed),
+//    "redraw", "announce", "open": "" | "help" | "about", "focus": a
+//    control's id, when the focus is to move there, "picture": the address
+//    of the plot's picture, when `picture` holds one}
+std::string UpdateJson(const FormUpdate& update, std::span<const std::uint32_t> picture)
 {
     const FormState& form = update.form;
+    const FormChanges& changed = update.changed;
     Json json;
     json.Open().Key("period").OpenArray();
     for (std::size_t i = 0; i < form.period.size(); ++i) {
         const BoxShown& box = form.period[i];
-        json.Open().Key("text").Text(box.text).Key("visible").Bool(box.visible).Key("enabled").Bool(box.enabled);
-        // A setting box's value is the period the game holds for it.
-        if (i < static_cast<std::size_t>(kFirstSolutionBox)) json.Key("value").Real(state.periodSetting[i]);
+        if (!(changed.boxText[i] || changed.boxVisible[i] || changed.boxEnabled[i] || changed.boxValue[i])) continue;
+        json.Open().Key("i").Number(static_cast<int>(i));
+        if (changed.boxText[i]) json.Key("text").Text(box.text);
+        if (changed.boxVisible[i]) json.Key("visible").Bool(box.visible);
+        if (changed.boxEnabled[i]) json.Key("enabled").Bool(box.enabled);
+        if (changed.boxValue[i] && i < static_cast<std::size_t>(kFirstSolutionBox)) json.Key("value").Real(box.value);
         json.Close();
     }
     json.CloseArray().Key("arrows").OpenArray();
-    for (const bool shown : form.arrowsVisible) json.Bool(shown);
+    for (std::size_t i = 0; i < form.arrowsVisible.size(); ++i) {
+        if (changed.arrows[i]) json.Open().Key("i").Number(static_cast<int>(i)).Key("visible").Bool(form.arrowsVisible[i]).Close();
+    }
     json.CloseArray().Key("items").OpenArray();
-    for (const ItemShown& item : form.items) {
-        json.Open().Key("enabled").Bool(item.enabled).Key("checked").Bool(item.checked).Close();
+    for (std::size_t k = 0; k < form.items.size(); ++k) {
+        if (!changed.items[k] || form_commands::kItems[k].IsSeparator()) continue;
+        json.Open().Key("row").Number(static_cast<int>(k)).Key("enabled").Bool(form.items[k].enabled);
+        json.Key("checked").Bool(form.items[k].checked).Close();
     }
     json.CloseArray();
-    json.Key("description").Text(form.plotDescription);
-    json.Key("announcement").Text(form.announcement);
-    json.Key("announcements").Number(std::uint64_t{form.announcements});
-    json.Key("timer").Bool(form.timerEnabled);
-    json.Key("closed").Bool(form.closed);
+    if (changed.description) json.Key("description").Text(form.plotDescription);
+    if (changed.timer) json.Key("timer").Bool(form.timerEnabled);
+    if (changed.closed) json.Key("closed").Bool(form.closed);
     json.Key("redraw").Bool(update.redraw);
+    json.Key("announce").Text(update.announce);
     json.Key("open").Text(OpensName(update.open));
+    if (update.focus) json.Key("focus").Text(ControlId(*update.focus));
+    if (!picture.empty()) json.Key("picture").Number(static_cast<int>(reinterpret_cast<std::uintptr_t>(picture.data())));
     return json.Close().Take();
 }
 
-// A draw of [0, 1) values that depends on nothing but `seed`: a 64-bit
-// linear congruential generator whose top 24 bits make k / 2^24.
-class SeededDraw {
-public:
-    explicit SeededDraw(std::uint64_t seed) : state_(seed) {}
-    float operator()()
-    {
-        state_ = state_ * 6364136223846793005u + 1442695040888963407u;
-        return static_cast<float>(state_ >> 40) / 16777216.0f;
-    }
-
-private:
-    std::uint64_t state_;
-};
-
-// The page's game: the flow, and the plot's picture of its state.
+// The page's game: the flow, with its picture in a canvas's byte order.
+// The size the page last asked the plot's picture for is kept: an event
+// that redraws the plot paints it at once, so that the page has the update
+// and the picture from one call.
 class WebGame final {
 public:
-    // A load starts from the form as it is before its first load, as a page
-    // loaded anew does.  The plot size is that of the desktop plot's inside;
-    // any other size the page names is taken when it is a real one.
-    FormUpdate Load(double plotWidth, double plotHeight)
-    {
-        const auto real = [](double v) { return std::isfinite(v) && v >= 1.0 && v <= 1e6; };
-        flow_.emplace(real(plotWidth) && real(plotHeight)
-                          ? PlotSize{static_cast<float>(plotWidth), static_cast<float>(plotHeight)}
-                          : kPlotInside);
-        return flow_->Load();
-    }
-    FormUpdate LoadSeeded(double seed)
-    {
-        const double whole = std::isfinite(seed) ? std::fabs(std::trunc(seed)) : 0.0;
-        flow_.emplace(flow_->Plot());
-        return flow_->Load(SeededDraw(static_cast<std::uint64_t>(std::fmod(whole, 18446744073709551616.0))));
-    }
+    GameFlow& Flow() { return flow_; }
 
-    GameFlow& Flow() { return *flow_; }
-    const GameFlow& Flow() const { return *flow_; }
-
-    // The plot's picture of the current state, `width` x `height` device
-    // pixels at `ratio` device pixels to the form pixel; empty when a size
-    // is not a real one.
-    std::span<const std::uint8_t> Paint(double width, double height, double ratio)
+    // The picture, `width` x `height` device pixels at `ratio` device pixels
+    // to the form pixel; empty when a size is not a real one.
+    std::span<const std::uint32_t> Paint(double width, double height, double ratio)
     {
         const auto w = Index(width, kMaxPictureSide + 1);
         const auto h = Index(height, kMaxPictureSide + 1);
         if (!w || !h) return {};
-        const PuzzleState& state = flow_->State();
-        const PlotSize plot = flow_->Plot();
-        const auto pixels = plot == kPlotInside
-                                ? picture_.Paint(*w, *h, ratio, kPlotWidth, kPlotHeight, state)
-                                : picture_.Paint(*w, *h, ratio, kPlotWidth, kPlotHeight,
-                                                 ComputeTrace(state, plot.width, plot.height));
-        if (!pixels.empty()) {
-            painted_ = Painted{state, plot};
-            ++paints_;
-        }
-        return {reinterpret_cast<const std::uint8_t*>(pixels.data()), pixels.size_bytes()};
+        size_ = {*w, *h, ratio};
+        return Repaint();
     }
-    std::uint64_t Paints() const { return paints_; }
-
-    // The trace the last paint showed, for the tests.
-    std::optional<Trace> PaintedTrace() const
+    // The picture at the size last asked for, for an update that redraws.
+    std::span<const std::uint32_t> Repaint()
     {
-        if (!painted_) return std::nullopt;
-        return ComputeTrace(painted_->state, painted_->plot.width, painted_->plot.height);
+        if (!size_) return {};
+        return flow_.Picture(size_->width, size_->height, size_->ratio);
     }
 
 private:
-    std::optional<GameFlow> flow_{kPlotInside};  // made anew by each load
-    PlotPicture picture_{PixelOrder::Rgba};
-    std::uint64_t paints_ = 0;
-    struct Painted {
-        PuzzleState state;
-        PlotSize plot;
+    GameFlow flow_{PlotSize{}, PixelOrder::Rgba};
+    struct Size {
+        int width, height;
+        double ratio;
     };
-    std::optional<Painted> painted_;
+    std::optional<Size> size_;
 };
 
-// --- Texts and arrays out, text in --------------------------------------------
+// --- Texts and pictures out, text in -----------------------------------------
 
 std::string input;
 
 std::string_view Input(std::size_t length) { return std::string_view(input).substr(0, length); }
 
+// An answer is its length in bytes, four of them little-endian, then
+// its bytes.
 std::string resultText;
-std::size_t resultSize = 0;
 
 const char* Answer(std::string text)
 {
-    resultText = std::move(text);
-    resultSize = resultText.size();
+    const auto size = static_cast<std::uint32_t>(text.size());
+    resultText.assign({static_cast<char>(size & 0xff), static_cast<char>((size >> 8) & 0xff),
+                       static_cast<char>((size >> 16) & 0xff), static_cast<char>(size >> 24)});
+    resultText += text;
     return resultText.data();
 }
 
-const char* Answer(const WebGame& game, const FormUpdate& update)
+// An event's update; with a redraw, the picture too, at the size last
+// asked for.
+const char* Answer(WebGame& game, const FormUpdate& update)
 {
-    return Answer(UpdateJson(update, game.Flow().State()));
-}
-
-template <typename T>
-const T* Answer(std::span<const T> values)
-{
-    resultSize = values.size();
-    return values.data();
+    return Answer(UpdateJson(update, update.redraw ? game.Repaint() : std::span<const std::uint32_t>()));
 }
 
 // --- The contract -------------------------------------------------------------
@@ -287,7 +250,6 @@ const T* Answer(std::span<const T> values)
 std::string Contract()
 {
     namespace layout = form_layout;
-    using form_commands::ControlKind;
     Json json;
     json.Open();
     json.Key("boxes").Number(kPeriodBoxes).Key("firstSolutionBox").Number(kFirstSolutionBox);
@@ -323,14 +285,7 @@ std::string Contract()
     json.CloseArray();
 
     json.Key("tabOrder").OpenArray();
-    for (const auto& control : form_commands::kTabOrder) {
-        switch (control.kind) {
-        case ControlKind::Plot: json.Text("plot"); break;
-        case ControlKind::Box: json.Text("period" + std::to_string(control.index)); break;
-        case ControlKind::Up: json.Text("up" + std::to_string(control.index)); break;
-        case ControlKind::Down: json.Text("down" + std::to_string(control.index)); break;
-        }
-    }
+    for (const auto& control : form_commands::kTabOrder) json.Text(ControlId(control));
     json.CloseArray();
 
     static constexpr struct {
@@ -383,25 +338,19 @@ EMSCRIPTEN_KEEPALIVE char* kymora_input(std::size_t length)
     return kymora::input.data();
 }
 
-EMSCRIPTEN_KEEPALIVE std::size_t kymora_result_size() { return kymora::resultSize; }
-
 EMSCRIPTEN_KEEPALIVE const char* kymora_contract() { return kymora::Answer(kymora::Contract()); }
 
 EMSCRIPTEN_KEEPALIVE WebGame* kymora_game_new() { return new WebGame(); }
 EMSCRIPTEN_KEEPALIVE void kymora_game_delete(WebGame* game) { delete game; }
 
-// --- One call for each event, answered with the form ---------------------------
+// --- One call for each event, answered with the update ---------------------------
 
-EMSCRIPTEN_KEEPALIVE const char* kymora_game_load(WebGame* game, double plotWidth, double plotHeight)
-{
-    return kymora::Answer(*game, game->Load(plotWidth, plotHeight));
-}
+EMSCRIPTEN_KEEPALIVE const char* kymora_game_load(WebGame* game) { return kymora::Answer(*game, game->Flow().Load()); }
 
-// The item in row `row` of the command table was chosen.
-EMSCRIPTEN_KEEPALIVE const char* kymora_game_menu(WebGame* game, double row)
+// The menu item named by the input buffer ("NewGameMenu") was chosen.
+EMSCRIPTEN_KEEPALIVE const char* kymora_game_menu(WebGame* game, std::size_t length)
 {
-    const auto k = kymora::Index(row, static_cast<int>(kymora::form_commands::kItemCount));
-    return kymora::Answer(*game, game->Flow().Menu(k ? static_cast<std::size_t>(*k) : kymora::form_commands::kItemCount));
+    return kymora::Answer(*game, game->Flow().Menu(kymora::Input(length)));
 }
 
 EMSCRIPTEN_KEEPALIVE const char* kymora_game_up(WebGame* game, double wave)
@@ -414,7 +363,8 @@ EMSCRIPTEN_KEEPALIVE const char* kymora_game_down(WebGame* game, double wave)
     return kymora::Answer(*game, game->Flow().Down(kymora::Index(wave, kymora::kMaxWaves).value_or(-1)));
 }
 
-// The player left setting box `box` holding the text in the input buffer.
+// Setting box `box` now holds the text in the input buffer, put there by the
+// player.
 EMSCRIPTEN_KEEPALIVE const char* kymora_game_typed(WebGame* game, double box, std::size_t length)
 {
     return kymora::Answer(
@@ -423,80 +373,26 @@ EMSCRIPTEN_KEEPALIVE const char* kymora_game_typed(WebGame* game, double box, st
 
 EMSCRIPTEN_KEEPALIVE const char* kymora_game_timer(WebGame* game) { return kymora::Answer(*game, game->Flow().Timer()); }
 
-// --- The plot's picture ---------------------------------------------------------
-
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* kymora_game_paint(WebGame* game, double width, double height, double ratio)
+// A click or a tap on the plot, or Space or Return on it.
+EMSCRIPTEN_KEEPALIVE const char* kymora_game_plot_pressed(WebGame* game)
 {
-    return kymora::Answer(game->Paint(width, height, ratio));
+    return kymora::Answer(*game, game->Flow().PlotPressed());
 }
 
-EMSCRIPTEN_KEEPALIVE double kymora_game_paints(const WebGame* game) { return static_cast<double>(game->Paints()); }
-
-#ifdef KYMORA_WEB_TEST_CALLS
-// --- For the tests alone ----------------------------------------------------------
-
-// The form as it is, without an event.
-EMSCRIPTEN_KEEPALIVE const char* kymora_test_form(const WebGame* game)
+// The focus came to the control at `at` in the tab order.
+EMSCRIPTEN_KEEPALIVE void kymora_game_focused(WebGame* game, double at)
 {
-    return kymora::Answer(*game, kymora::FormUpdate{game->Flow().Form()});
-}
-
-EMSCRIPTEN_KEEPALIVE const char* kymora_test_load_seeded(WebGame* game, double seed)
-{
-    return kymora::Answer(*game, game->LoadSeeded(seed));
-}
-
-// Wave i's (0 to 5) hidden period, or its setting when `setting` is set.
-EMSCRIPTEN_KEEPALIVE double kymora_test_wave(const WebGame* game, int setting, int i)
-{
-    if (i < 0 || i >= kymora::kMaxWaves) return 0.0;
-    const kymora::PuzzleState& s = game->Flow().State();
-    const auto at = static_cast<std::size_t>(i);
-    return static_cast<double>(setting != 0 ? s.periodSetting[at] : s.solution[at]);
-}
-EMSCRIPTEN_KEEPALIVE int kymora_test_wave_count(const WebGame* game) { return game->Flow().State().waveCount; }
-EMSCRIPTEN_KEEPALIVE int kymora_test_high_fidelity(const WebGame* game) { return game->Flow().State().highFidelity; }
-EMSCRIPTEN_KEEPALIVE double kymora_test_plot_size(const WebGame* game, int height)
-{
-    const kymora::PlotSize plot = game->Flow().Plot();
-    return static_cast<double>(height != 0 ? plot.height : plot.width);
-}
-
-namespace {
-std::array<float, 2 + 2 * kymora::TraceSamples> traceNumbers;
-
-const float* Numbers(const kymora::Trace& trace)
-{
-    traceNumbers[0] = trace.start.x;
-    traceNumbers[1] = trace.start.y;
-    for (std::size_t k = 0; k < trace.points.size(); ++k) {
-        traceNumbers[2 + 2 * k] = trace.points[k].x;
-        traceNumbers[3 + 2 * k] = trace.points[k].y;
+    if (const auto k = kymora::Index(at, static_cast<int>(std::size(kymora::form_commands::kTabOrder)))) {
+        game->Flow().Focused(kymora::form_commands::kTabOrder[static_cast<std::size_t>(*k)]);
     }
-    return kymora::Answer(std::span<const float>(traceNumbers));
-}
-}  // namespace
-
-// start.x, start.y, then x and y of each of the trace's points, as
-// ComputeTrace gives them for the plot; the same for the trace the last
-// paint showed (none before the first paint).
-EMSCRIPTEN_KEEPALIVE const float* kymora_test_trace(const WebGame* game)
-{
-    const kymora::PlotSize plot = game->Flow().Plot();
-    return Numbers(kymora::ComputeTrace(game->Flow().State(), plot.width, plot.height));
-}
-EMSCRIPTEN_KEEPALIVE const float* kymora_test_painted(const WebGame* game)
-{
-    const auto trace = game->PaintedTrace();
-    if (!trace) return kymora::Answer(std::span<const float>());
-    return Numbers(*trace);
 }
 
-EMSCRIPTEN_KEEPALIVE const char* kymora_test_format_number(float v) { return kymora::Answer(kymora::FormatNumber(v)); }
-EMSCRIPTEN_KEEPALIVE double kymora_test_parse_number(std::size_t length)
+// The plot's picture, RGBA, `width` x `height` device pixels; a null
+// address when a size is not a real one.
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* kymora_game_paint(WebGame* game, double width, double height, double ratio)
 {
-    return kymora::ParseNumber(kymora::Input(length));
+    const auto pixels = game->Paint(width, height, ratio);
+    return pixels.empty() ? nullptr : pixels.data();
 }
-#endif
 
 }  // extern "C"

@@ -1,7 +1,7 @@
 // Makes the site's index.html a page that needs only the core's WebAssembly
 // code (kymora.wasm, beside it) to start the game: its stylesheet goes into
 // a <style> element, and its module script, with every module it imports,
-// into one inline module script, minified with terser.  A first visit then
+// into one inline module script, minified with esbuild.  A first visit then
 // makes one further request, for the core, before the game starts.
 //
 // The form comes from the core's contract: each {{…}} mark in the page is
@@ -24,113 +24,55 @@
 // :root, each named after its number (clientWidth becomes --client-width),
 // in form pixels without a unit.
 //
-//   node bundle_page.mjs [--test-hook <module>] <page sources> <core module folder> <output index.html>
+//   node bundle_page.mjs <page sources> <core module folder> <output index.html>
 //
-// With --test-hook, the page is the tests' flavour: <module> is its entry
-// script, which imports the page's script and hands the tests its session.
-// The page itself gives nothing of the game to its window.
+// The page gives nothing of the game to its window.
 //
-// Imports are looked up among the page's sources, then in the core's folder
-// (kymora.js, which starts the core), then beside the test hook.  The core's
-// WebAssembly code is not in the page: the site carries kymora.wasm beside
-// it, which the page asks for at once (a preload in its head) and the
-// browser compiles as it comes.
-//
-// Each module becomes a function scope of its own whose exports the modules
-// after it read, in the order the imports need.  Only the plain forms this
-// page uses are understood, each on a line of its own:
-//   import { a, b as c } from "./x.js";      import x from "./x.js";
-//   export const|let|function|class name …   export default name;
-// Anything else (export lists, namespace or dynamic imports) stops the
-// build with a message rather than making a page that breaks in the
-// browser.  terser writes a "</script" or "<!--" in the code's strings so
-// that it cannot end the script early; one left in the code or the
-// stylesheet stops the build too.
+// The page's script and the modules it imports are bundled by Debian's
+// esbuild (its command, found on PATH or as ESBUILD): the imports are looked
+// up among the page's sources, then in the core's folder (kymora.js, which
+// starts the core), and the bundle is minified.  The core's WebAssembly code
+// is not in the page: the site carries kymora.wasm beside it, which the page
+// asks for at once (a preload in its head) and the browser compiles as it
+// comes.  A "</script" or "<!--" left in the stylesheet, which would end
+// its element early, stops the build.
 import { createHash } from 'node:crypto';
-import { existsSync, readFileSync, writeFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
-import { basename, dirname, join, resolve } from 'node:path';
+import { spawnSync } from 'node:child_process';
+import { copyFileSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 const args = process.argv.slice(2);
-const testHook = args[0] === '--test-hook' ? resolve(args.splice(0, 2)[1] ?? '') : null;
 const [sourceDir, coreDir, output] = args;
-if (!output || args.length !== 3 || (testHook && !existsSync(testHook))) {
-  console.error('usage: node bundle_page.mjs [--test-hook <module>] <page sources> <core module folder> <output index.html>');
+if (!output || args.length !== 3) {
+  console.error('usage: node bundle_page.mjs <page sources> <core module folder> <output index.html>');
   process.exit(2);
 }
-const moduleDirs = testHook ? [sourceDir, coreDir, dirname(testHook)] : [sourceDir, coreDir];
 
 const fail = (message) => {
   console.error(`bundle_page: ${message}`);
   process.exit(1);
 };
 
-// Debian's terser (node-terser), found through NODE_PATH=/usr/share/nodejs
-// as emcc finds its acorn.
-const minify = (() => {
+// The page's script `entry` and what it imports, as one minified module:
+// esbuild's bundle of the page's sources and the core's kymora.js, in a
+// folder of their own.
+function bundleScript(entry) {
+  const dir = mkdtempSync(join(tmpdir(), 'kymora-page-'));
   try {
-    return createRequire(import.meta.url)('terser').minify;
-  } catch {
-    return fail('terser not found: install node-terser and run with NODE_PATH=/usr/share/nodejs');
+    for (const name of readdirSync(sourceDir).filter((n) => n.endsWith('.js'))) copyFileSync(join(sourceDir, name), join(dir, name));
+    if (!existsSync(join(coreDir, 'kymora.js'))) fail(`no kymora.js in ${coreDir}`);
+    copyFileSync(join(coreDir, 'kymora.js'), join(dir, 'kymora.js'));
+    const esbuild = process.env.ESBUILD || 'esbuild';
+    const run = spawnSync(esbuild, [entry, '--bundle', '--format=esm', '--minify', '--legal-comments=none', '--charset=utf8',
+      '--log-level=error'], { cwd: dir, encoding: 'utf8' });
+    if (run.error) fail(`${esbuild} did not run (${run.error.message}): install esbuild`);
+    if (run.status !== 0) fail(`esbuild could not bundle ${entry}:\n${run.stderr}`);
+    return run.stdout;
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
   }
-})();
-
-function moduleSource(name) {
-  for (const dir of moduleDirs) {
-    const path = join(dir, name);
-    if (existsSync(path)) return readFileSync(path, 'utf8');
-  }
-  return fail(`no module ${name} in ${moduleDirs.join(', ')}`);
-}
-
-const IMPORT_NAMED = /^import\s*\{([^}]*)\}\s*from\s*"\.\/([\w.-]+\.js)";\s*$/;
-const IMPORT_DEFAULT = /^import\s+(\w+)\s+from\s*"\.\/([\w.-]+\.js)";\s*$/;
-const EXPORT_DECLARATION = /^export\s+((?:async\s+)?function\*?|class|const|let|var)\s+(\w+)/;
-const EXPORT_DEFAULT = /^export\s+default\s+(\w+);\s*$/;
-
-const scopeName = (name) => `module_${name.replace(/\W/g, '_')}`;
-
-// The modules in the order they must run: each after those it imports.
-const ordered = [];
-const state = new Map();
-function add(name) {
-  if (state.get(name) === 'done') return;
-  if (state.get(name) === 'adding') fail(`${name} imports itself through another module`);
-  state.set(name, 'adding');
-  const lines = moduleSource(name).split('\n');
-  const exported = [];
-  let defaultName = null;
-  const body = lines.map((line, index) => {
-    const where = `${name}:${index + 1}`;
-    let m;
-    if ((m = IMPORT_NAMED.exec(line))) {
-      add(m[2]);
-      const bindings = m[1].split(',').map((s) => s.trim()).filter(Boolean).map((binding) => {
-        const parts = binding.split(/\s+as\s+/);
-        if (parts.length > 2 || !parts.every((p) => /^\w+$/.test(p))) fail(`${where}: cannot read the import of ${binding}`);
-        return parts.length === 2 ? `${parts[0]}: ${parts[1]}` : parts[0];
-      });
-      return `const { ${bindings.join(', ')} } = ${scopeName(m[2])};`;
-    }
-    if ((m = IMPORT_DEFAULT.exec(line))) {
-      add(m[2]);
-      return `const ${m[1]} = ${scopeName(m[2])}.default;`;
-    }
-    if ((m = EXPORT_DEFAULT.exec(line))) {
-      defaultName = m[1];
-      return '';
-    }
-    if ((m = EXPORT_DECLARATION.exec(line))) {
-      exported.push(m[2]);
-      return line.replace(/^export\s+/, '');
-    }
-    if (/^\s*(import|export)\b/.test(line) || /\bimport\s*\(/.test(line)) fail(`${where}: cannot bundle "${line.trim()}"`);
-    return line;
-  });
-  if (defaultName) exported.push(`default: ${defaultName}`);
-  ordered.push(`const ${scopeName(name)} = (() => {\n${body.join('\n')}\nreturn { ${exported.join(', ')} };\n})();\n`);
-  state.set(name, 'done');
 }
 
 // --- The form's words ------------------------------------------------------------
@@ -157,8 +99,12 @@ const named = (list, i) => {
 };
 
 // --- The form at the start ----------------------------------------------------------
-const start = new core.WebGame();
-const shown = start.load(NaN, NaN);
+// The load's update names every part of the form.
+const load = new core.WebGame().load();
+const shown = { period: [], arrows: [], items: [] };
+for (const box of load.period) shown.period[box.i] = box;
+for (const { i, visible } of load.arrows) shown.arrows[i] = visible;
+for (const item of load.items) shown.items[item.row] = item;
 
 // The menu bar, from the core's command table: a title for each menu, the
 // first one the menu bar's tab stop, and the menu it opens with its items.
@@ -242,17 +188,12 @@ const SCRIPT = /<script type="module" src="([\w.-]+\.js)"><\/script>/;
 const stylesheet = STYLESHEET.exec(page);
 const script = SCRIPT.exec(page);
 if (!stylesheet || !script) fail('index.html needs one <link rel="stylesheet" href="…"> and one <script type="module" src="…">');
-add(script[1]);
-if (testHook) add(basename(testHook));
 
 // The modules go into the page minified: the browser has less to read
-// and parse before the game starts.  Only local names are shortened;
-// property names, which the page shares with the core's interface and the DOM,
-// stay as they are.
-const { code } = await minify(ordered.join('\n'), {
-  module: true,
-  format: { comments: false },
-});
+// and parse before the game starts.
+// A "</script" or "<!--" in the code's strings is written so that it cannot
+// end the script early ("<\/script", "<\!--" read the same in a string).
+const code = bundleScript(script[1]).replace(/<\/(script)/gi, '<\\/$1').replace(/<!--/g, '<\\!--');
 // The form's layout, then the page's own stylesheet.
 const kebab = (name) => name.replace(/[A-Z]/g, (c) => `-${c.toLowerCase()}`);
 const layoutProperties = Object.entries(contract.layout).map(([name, value]) => `  --${kebab(name)}: ${value};\n`);

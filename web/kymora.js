@@ -10,9 +10,9 @@
 //                               or its bytes, set up in the background
 //
 // Texts go in UTF-8 through the module's input buffer and come out as a
-// pointer and kymora_result_size(); arrays come out the same way.  A text
-// argument that is not a string is refused with a TypeError, as a number
-// is never taken for a box's text.
+// pointer to their length (four bytes) and their bytes.  A text argument
+// that is not a string is refused with a TypeError, as a number is never
+// taken for a box's text.
 
 // The clocks the C library asks for (WASI's numbering), in milliseconds.
 const CLOCKS = [() => Date.now(), () => performance.now()];
@@ -67,7 +67,7 @@ class Core {
   }
 
   text(at) {
-    return decoder.decode(this.bytes.subarray(at, at + this.x.kymora_result_size()));
+    return decoder.decode(this.bytes.subarray(at + 4, at + 4 + this.view.getUint32(at, true)));
   }
 }
 
@@ -75,18 +75,14 @@ class Core {
 function interfaceOf(core) {
   const x = core.x;
   const contract = deepFreeze(JSON.parse(core.text(x.kymora_contract())));
-  // The rows of the command table that run a command, by their items' names.
-  const commandRows = new Map();
-  contract.items.forEach((item, row) => {
-    if (!item.separator) commandRows.set(item.name, row);
-  });
 
-  // One game: each event is one call into the core, which answers with the
-  // form's value (see bindings.cpp), kept as `last`.
+  // One game: each event is one call into the core, which answers with its
+  // update (see bindings.cpp); one that redraws the plot brings its picture
+  // at the size last painted.
   class WebGame {
     constructor() {
       this.pointer = x.kymora_game_new();
-      this.last = null;
+      this.picture = null;
     }
 
     get game() {
@@ -99,44 +95,41 @@ function interfaceOf(core) {
       this.pointer = 0;
     }
 
-    took(at) {
-      this.last = JSON.parse(core.text(at));
-      return this.last;
+    // One event: `call` into the core with the game and `args`, and the
+    // update it answers with.
+    event(call, ...args) {
+      const update = JSON.parse(core.text(call(this.game, ...args)));
+      if (update.picture !== undefined) this.picture = { ...this.size, at: update.picture };
+      return update;
     }
 
-    load(plotWidth, plotHeight) {
-      return this.took(x.kymora_game_load(this.game, plotWidth, plotHeight));
-    }
+    load() { return this.event(x.kymora_game_load); }
+    // The menu item named `name` ("NewGameMenu") was chosen; a name of no
+    // command does nothing.
+    menu(name) { return this.event(x.kymora_game_menu, core.input(name, "menu")); }
+    up(wave) { return this.event(x.kymora_game_up, wave); }
+    down(wave) { return this.event(x.kymora_game_down, wave); }
+    // Setting box `box` now holds `text`, by any means but the game's own.
+    type(box, text) { return this.event(x.kymora_game_typed, box, core.input(text, "type")); }
+    timer() { return this.event(x.kymora_game_timer); }
+    plotPressed() { return this.event(x.kymora_game_plot_pressed); }
 
-    // The menu item named `name` ("NewGameMenu") was chosen.
-    menu(name) {
-      if (!commandRows.has(name)) throw new RangeError(`no menu command ${name}`);
-      return this.took(x.kymora_game_menu(this.game, commandRows.get(name)));
-    }
-
-    up(wave) {
-      return this.took(x.kymora_game_up(this.game, wave));
-    }
-
-    down(wave) {
-      return this.took(x.kymora_game_down(this.game, wave));
-    }
-
-    // The player left setting box `box` holding `text`.
-    type(box, text) {
-      const length = core.input(text, "type");
-      return this.took(x.kymora_game_typed(this.game, box, length));
-    }
-
-    timer() {
-      return this.took(x.kymora_game_timer(this.game));
+    // The focus came to `control`, an id of the core's tab order ("up0").
+    focused(control) {
+      const at = contract.tabOrder.indexOf(control);
+      if (at >= 0) x.kymora_game_focused(this.game, at);
     }
 
     // The plot's picture, `width` x `height` device pixels at `ratio`: its
-    // RGBA pixels, empty when a size is not a real one.
+    // RGBA pixels, empty when a size is not a real one.  The picture the
+    // last update brought is taken when it is of that size.
     paint(width, height, ratio) {
-      const at = x.kymora_game_paint(this.game, width, height, ratio);
-      return core.bytes.subarray(at, at + x.kymora_result_size());
+      const p = this.picture;
+      this.picture = null;
+      const at = p && p.width === width && p.height === height && p.ratio === ratio
+        ? p.at : x.kymora_game_paint(this.game, width, height, ratio);
+      if (at) this.size = { width, height, ratio };
+      return at ? core.bytes.subarray(at, at + width * height * 4) : core.bytes.subarray(0, 0);
     }
   }
 

@@ -7,16 +7,16 @@
 //     the processor slowed 4 times, the precompressed files sent), over a
 //     blank page's first paint on the same profile;
 //   - redraw: one arrow press (the core's step, the redraw and the trace put
-//     in words, the page brought up to date), over the trace's points and
-//     its 500 segments drawn as plain lines, one by one, on the same canvas;
+//     in words, the page brought up to date), over 500 segments of a wave
+//     across the plot drawn as plain lines, one by one, on the same canvas;
 //   - size: the bytes a first visit from a plain static host is sent, over
 //     every request (the page's, the browser's own and the service
 //     worker's), before compression, with what gzip makes of them beside.
-// Size is measured on the site players get; the times on the tests' flavour
-// of it, whose page tells when its first trace is drawn.
+// All on the site players get; the moment its first trace is drawn is the
+// first picture put on a canvas, which the driver notes from a script it
+// puts in before the page's own.
 //
-//   node bench/web/bench.mjs        (KYMORA_WEB_SITE: the tests' site,
-//                                    KYMORA_PRODUCTION_SITE: the site players get,
+//   node bench/web/bench.mjs        (KYMORA_WEB_SITE: the site players get,
 //                                    KYMORA_BENCH_RUNS: page loads per side,
 //                                    KYMORA_BENCH_ENGINES: chromium,firefox)
 //
@@ -61,6 +61,16 @@ function baselinePage() {
   return stripped;
 }
 
+// Put in before the page's own scripts: notes the moment the first picture
+// is put on a canvas, the page's first trace.
+function noteFirstPicture() {
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    put.apply(this, args);
+    window.kymoraBenchFirstDrawn ??= performance.now();
+  };
+}
+
 async function loadTimes(env) {
   env.server.override('baseline.html', baselinePage());
   const game = [];
@@ -71,28 +81,13 @@ async function loadTimes(env) {
       const context = await env.browser.createBrowserContext();
       const page = await env.newPage({ context });
       if (side === 'game') {
-        // Notes the moment the page's ready promise resolves: right after
-        // its first trace is drawn.
-        await page.evaluateOnNewDocument(() => {
-          let hook;
-          Object.defineProperty(window, 'kymoraTest', {
-            configurable: true,
-            get: () => hook,
-            set: (value) => {
-              hook = value;
-              value.ready.then(() => {
-                window.kymoraBenchFirstDrawn = performance.now();
-              });
-            },
-          });
-        });
+        // Notes the moment the first picture is put on a canvas: the
+        // page's first trace.
+        await page.evaluateOnNewDocument(noteFirstPicture);
         await page.goto(env.server.url, { waitUntil: 'load', timeout: WAIT.timeout });
-        await page.waitForFunction(() => window.kymoraTest !== undefined, WAIT);
         // The moment the first trace was drawn, from the start of navigation.
-        game.push(await page.evaluate(async () => {
-          await window.kymoraTest.ready;
-          return window.kymoraBenchFirstDrawn;
-        }));
+        await page.waitForFunction(() => window.kymoraBenchFirstDrawn !== undefined, WAIT);
+        game.push(await page.evaluate(() => window.kymoraBenchFirstDrawn));
       } else {
         // The game's first trace comes after the page's first layout (the
         // plot is drawn to the size and place that gives it), so the page
@@ -126,10 +121,8 @@ async function redrawTimes(env) {
   const context = await env.browser.createBrowserContext();
   const page = await env.newPage({ context, viewport: { width: 1920, height: 1080, deviceScaleFactor: 1 } });
   await page.goto(env.server.url, { waitUntil: 'load', timeout: WAIT.timeout });
-  await page.waitForFunction(() => window.kymoraTest !== undefined, WAIT);
+  await page.waitForFunction(() => document.getElementById('plot').hasAttribute('aria-label'), WAIT);
   const result = await page.evaluate(async (samples, run) => {
-    await window.kymoraTest.ready;
-    const game = window.kymoraTest.game;
     const canvas = document.getElementById('plot');
     const ctx = canvas.getContext('2d', { alpha: false });
     const up = document.getElementById('up0');
@@ -146,10 +139,11 @@ async function redrawTimes(env) {
       (k % 3 === 2 ? down : up).click();
       flush();
     };
-    // The least a redraw can do: the trace's points from the core, and its
-    // 500 segments drawn one by one as plain lines on the same canvas.
+    // The least a redraw can do: 500 segments of a wave across the plot's
+    // inside drawn one by one as plain lines on the same canvas.
+    const p = [];
+    for (let k = 0; k <= 500; ++k) p.push((k * 509) / 500, 94.5 + 60 * Math.sin(k / 9) * Math.cos(k / 31));
     const lines = () => {
-      const p = game.tracePoints();
       ctx.save();
       ctx.setTransform(scale, 0, 0, scale, 2 * scale, 2 * scale);
       ctx.strokeStyle = '#00ff00';
@@ -219,17 +213,7 @@ async function throttledTimes() {
         });
         await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
         if (side === 'game') {
-          await page.evaluateOnNewDocument(() => {
-            let hook;
-            Object.defineProperty(window, 'kymoraTest', {
-              configurable: true,
-              get: () => hook,
-              set: (value) => {
-                hook = value;
-                value.ready.then(() => { window.kymoraBenchFirstDrawn = performance.now(); });
-              },
-            });
-          });
+          await page.evaluateOnNewDocument(noteFirstPicture);
           await page.goto(server.url, { waitUntil: 'load', timeout: WAIT.timeout });
           await page.waitForFunction(() => window.kymoraBenchFirstDrawn !== undefined, WAIT);
           game.push(await page.evaluate(() => window.kymoraBenchFirstDrawn));

@@ -9,7 +9,7 @@ import { mkdirSync, readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import {
-  cannot, menuCommand, openGame, pagePerFile, settled, snapshot, WAIT,
+  aboutLines, cannot, contract, expectedWords, formText, menuCommand, openGame, pagePerFile, settled, snapshot, WAIT,
 } from './harness.mjs';
 
 const require = createRequire(import.meta.url);
@@ -47,17 +47,14 @@ const mnemonic = (caption) => caption[caption.indexOf('&') + 1].toLowerCase();
 const plain = (caption) => caption.replace('&', '');
 
 async function texts() {
-  return page.evaluate(() => {
-    const M = window.kymoraProbe.M;
-    const keys = ['title', 'GAmeMenu', 'NewGameMenu', 'ShowSolutionMenu', 'ExitMenu', 'OptionsMenu', 'AddWaveMenu',
-      'RemoveWaveMenu', 'HighFidelityMenu', 'HelpMenu', 'StartHelpMenu', 'AboutMenu', 'plotName'];
-    const t = Object.fromEntries(keys.map((k) => [k, M.formText(k)]));
-    t.period = Array.from({ length: 12 }, (_, i) => M.periodName(i));
-    t.up = Array.from({ length: 6 }, (_, i) => M.upName(i));
-    t.down = Array.from({ length: 6 }, (_, i) => M.downName(i));
-    t.about = Array.from(M.aboutLines());
-    return t;
-  });
+  const keys = ['title', 'GAmeMenu', 'NewGameMenu', 'ShowSolutionMenu', 'ExitMenu', 'OptionsMenu', 'AddWaveMenu',
+    'RemoveWaveMenu', 'HighFidelityMenu', 'HelpMenu', 'StartHelpMenu', 'AboutMenu', 'plotName'];
+  const t = Object.fromEntries(keys.map((k) => [k, formText(k)]));
+  t.period = [...contract.names.period];
+  t.up = [...contract.names.up];
+  t.down = [...contract.names.down];
+  t.about = aboutLines();
+  return t;
 }
 
 const MENUS = {
@@ -114,7 +111,9 @@ test('the menubar follows the WAI-ARIA menubar pattern', async () => {
   await page.keyboard.press('Enter');
   await waitFocus('AddWaveMenu');
   await page.keyboard.press('Enter');
-  await page.waitForFunction((n) => window.kymoraTest.game.state().waveCount === n + 1, WAIT, before);
+  page.reference.menu('AddWaveMenu');
+  await settled(page);
+  assert.equal((await snapshot(page)).state.waveCount, before + 1);
   await page.waitForFunction(() => document.getElementById('OptionsMenu').getAttribute('aria-expanded') === 'false', WAIT);
   // Space on the check item toggles it.
   await alt(mnemonic(t.OptionsMenu));
@@ -122,15 +121,16 @@ test('the menubar follows the WAI-ARIA menubar pattern', async () => {
   await page.keyboard.press('End');
   await waitFocus('HighFidelityMenu');
   await page.keyboard.press(' ');
-  await page.waitForFunction(() => window.kymoraTest.game.state().highFidelity, WAIT);
+  page.reference.menu('HighFidelityMenu');
+  await settled(page);
   assert.equal(await page.$eval('#HighFidelityMenu', (e) => e.getAttribute('aria-checked')), 'true');
 
   // A disabled item takes the focus but does nothing.
   await settled(page);
   for (let n = (await snapshot(page)).state.waveCount; n > 1; --n) await menuCommand(page, 'OptionsMenu', 'RemoveWaveMenu');
-  await page.waitForFunction(() => window.kymoraTest.game.state().waveCount === 1, WAIT);
   await settled(page);
   before = await snapshot(page);
+  assert.equal(before.state.waveCount, 1);
   // From a box, as at the start: where a pointer's command leaves the focus
   // is the engine's affair.
   await page.focus('#period0');
@@ -141,8 +141,10 @@ test('the menubar follows the WAI-ARIA menubar pattern', async () => {
   assert.equal(await page.$eval('#RemoveWaveMenu', (e) => e.getAttribute('aria-disabled')), 'true');
   await page.keyboard.press('Enter');
   await page.keyboard.press('Escape');
+  page.reference.menu('RemoveWaveMenu');
   await settled(page);
   assert.deepEqual((await snapshot(page)).state, before.state, 'the disabled Remove Wave did something');
+  assert.equal((await snapshot(page)).plotLabel, before.plotLabel, 'the disabled Remove Wave drew a new game');
 
   // Every menu opens from the keyboard by its letter.
   for (const menu of order) {
@@ -158,7 +160,8 @@ test('the menubar follows the WAI-ARIA menubar pattern', async () => {
   await alt(mnemonic(t.GAmeMenu));
   await waitFocus('NewGameMenu');
   await page.keyboard.press(mnemonic(t.ShowSolutionMenu));
-  await page.waitForSelector('#period6', { ...WAIT, visible: true });
+  page.reference.menu('ShowSolutionMenu');
+  await settled(page);
   await waitFocus('up0');
   assert.equal(await expanded('GAmeMenu'), 'false');
   env.watch.check();
@@ -246,6 +249,7 @@ test('a menu command gives the focus straight back, never by way of the title or
     if (how === 'letter') await page.keyboard.press(mnemonic(t[item]));
     else await page.keyboard.press(how === 'Space' ? ' ' : 'Enter');
     await page.waitForFunction((m) => document.getElementById(m).getAttribute('aria-expanded') === 'false', WAIT, menu);
+    page.reference.menu(item);
     await settled(page);
     assert.notDeepEqual(await snapshot(page), before, `${where}: the command ran`);
     assert.deepEqual(await steps(), [to], `${where}: where the focus went`);
@@ -261,6 +265,7 @@ test('a menu command gives the focus straight back, never by way of the title or
   await alt(mnemonic(t.GAmeMenu));
   await waitFocus('NewGameMenu');
   await page.keyboard.press(mnemonic(t.NewGameMenu));
+  page.reference.menu('NewGameMenu');
   await waitFocus('down1');
   await record();
   // The focus goes back within the title's focus event, before grab() returns.
@@ -278,6 +283,7 @@ test('a menu command gives the focus straight back, never by way of the title or
   await alt(mnemonic(t.OptionsMenu));
   await waitFocus('AddWaveMenu');
   await page.keyboard.press(mnemonic(t.RemoveWaveMenu));
+  page.reference.menu('RemoveWaveMenu');
   await page.waitForFunction((id) => document.activeElement?.id !== id
     && document.getElementById('OptionsMenu').getAttribute('aria-expanded') === 'false', WAIT, last);
   const after = await focused();
@@ -293,6 +299,7 @@ test('the arrows and boxes work from the keyboard', async () => {
   for (const [key, value] of [[' ', ' 1'], ['Enter', ' 2']]) {
     await page.keyboard.press(key);
     await page.waitForFunction((v) => document.getElementById('period0').value === v, WAIT, value);
+    page.reference.up(0);
     assert.equal(await focused(), 'up0', `the focus stays on the arrow after ${key}`);
   }
   // Tab order: the first box, then its arrows, through each wave in turn,
@@ -313,12 +320,14 @@ test('the arrows and boxes work from the keyboard', async () => {
   await page.keyboard.press('a');
   await page.keyboard.up('Control');
   await page.keyboard.type('7.5');
-  await page.waitForFunction(() => window.kymoraTest.game.boxText(1) === '7.5', WAIT);
+  page.reference.typeKeys(1, '7.5', { over: true });
+  await settled(page);
   const t = await texts();
   await alt(mnemonic(t.GAmeMenu));
   await waitFocus('NewGameMenu');
   await page.keyboard.press(mnemonic(t.NewGameMenu));
-  await page.waitForFunction(() => window.kymoraTest.game.boxText(1) === ' 0', WAIT);
+  page.reference.menu('NewGameMenu');
+  await settled(page);
   await waitFocus('period1');
   await settled(page);
   assert.equal(await page.$eval('#period1', (e) => e.value), ' 0', 'the focused box shows what New Game wrote');
@@ -417,7 +426,7 @@ test("Chromium's accessibility tree names every control as the desktop does", { 
     }
     // The plot: a control of its own, named for what it shows, its trace in words.
     const plot = await axNode(cdp, 'plot');
-    const description = await page.evaluate(() => window.kymoraTest.game.description());
+    const description = page.reference.form.description;
     assert.equal(plot.role, 'button');
     assert.ok([plot.name, plot.description].includes(description), `the plot says "${description}": ${JSON.stringify(plot)}`);
     assert.ok([plot.name, plot.description, plot.props.roledescription].some((s) => s?.includes(t.plotName)),
@@ -450,16 +459,14 @@ test('the live region says each announcement of the game once, the same words ag
   const expected = [];
   const steps = ['up0', 'up0', 'down1', 'up0', 'ShowSolutionMenu', 'ShowSolutionMenu'];
   for (const id of steps) {
-    if (id.endsWith('Menu')) await menuCommand(page, 'GAmeMenu', id);
-    else await page.click(`#${id}`);
+    if (id.endsWith('Menu')) {
+      await menuCommand(page, 'GAmeMenu', id);
+    } else {
+      await page.click(`#${id}`);
+      page.reference.click(id);
+    }
     await settled(page);
-    const s = await page.evaluate(() => ({
-      text: window.kymoraTest.game.announcement(),
-      description: window.kymoraTest.game.description(),
-      label: document.getElementById('plot').getAttribute('aria-label'),
-    }));
-    assert.ok(s.label.includes(s.description), 'the plot is named with the current description');
-    expected.push(s.text);
+    expected.push(await expectedWords(page));
     await page.waitForFunction((n) => window.announced.length >= n, WAIT, expected.length);
   }
   assert.match(expected[0], /^Wave 1 period 1\. The trace /);
@@ -479,9 +486,10 @@ test('the live region says each announcement of the game once, the same words ag
   await page.focus('#plot');
   const before = await snapshot(page);
   await page.keyboard.press(' ');
+  page.reference.plotPressed();
   await page.waitForFunction(() => window.announced.length >= 7, WAIT);
   const said = await page.evaluate(() => window.announced.at(-1));
-  assert.equal(said, before.description, 'the plot says the trace again');
+  assert.equal(said, before.plotLabel, 'the plot says the trace again');
   assert.deepEqual((await snapshot(page)).state, before.state, 'pressing the plot changes nothing');
   // A typed period beyond the arrows' range: its value, and no range claimed.
   await page.focus('#period0');
@@ -489,6 +497,8 @@ test('the live region says each announcement of the game once, the same words ag
   await page.keyboard.press('a');
   await page.keyboard.up('Control');
   await page.keyboard.type('99');
+  page.reference.typeKeys(0, '99', { over: true });
+  await settled(page);
   const typed = await page.$eval('#period0', (e) => ({
     now: e.getAttribute('aria-valuenow'), text: e.getAttribute('aria-valuetext'),
     range: [e.getAttribute('aria-valuemin'), e.getAttribute('aria-valuemax')],
@@ -935,9 +945,7 @@ test('under forced colours the open menu, a disabled item, the checked item and 
   assert.equal(await p.evaluate(() => matchMedia('(forced-colors: active)').matches), true);
   // High Fidelity checked, one wave left: Remove Wave disabled.
   await menuCommand(p, 'OptionsMenu', 'HighFidelityMenu');
-  await p.waitForFunction(() => window.kymoraTest.game.state().highFidelity, WAIT);
   for (let n = 3; n > 1; --n) await menuCommand(p, 'OptionsMenu', 'RemoveWaveMenu');
-  await p.waitForFunction(() => window.kymoraTest.game.state().waveCount === 1, WAIT);
   await settled(p);
   await p.focus('#period0');
   await p.keyboard.down('Alt');

@@ -1,8 +1,8 @@
 // The site's page builder, web/bundle_page.mjs, on small pages of its own:
 // the modules it puts into the page run in the order their imports need,
-// with the bindings they import; the marks get the core's words and the
-// form as a new game first shows it; and what it cannot bundle or fill in
-// stops it with a message.
+// with the bindings they import (bundled by esbuild); the marks get the
+// core's words and the form as a new game first shows it; and what it
+// cannot bundle or fill in stops it with a message.
 //
 //   node --test tests/web/bundle_page_test.mjs   (KYMORA_WEB_MODULE: the folder of the built kymora.js)
 import { test } from 'node:test';
@@ -16,7 +16,7 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const bundler = resolve(here, '../../web/bundle_page.mjs');
-const moduleDir = resolve(process.env.KYMORA_WEB_MODULE ?? join(here, '../../build-web/web/module-test'));
+const moduleDir = resolve(process.env.KYMORA_WEB_MODULE ?? join(here, '../../build-web/web/module'));
 const { instantiateKymora } = await import(pathToFileURL(join(moduleDir, 'kymora.js')).href);
 const core = await instantiateKymora(readFileSync(join(moduleDir, 'kymora.wasm')));
 const { contract } = core;
@@ -37,7 +37,7 @@ const PAGE = `<!DOCTYPE html>
 
 // Builds a page from `files` (name: text) beside the site's menus.js;
 // returns the result of the run and the page made.
-function bundle(files, { testHook = null } = {}) {
+function bundle(files) {
   const dir = mkdtempSync(join(tmpdir(), 'kymora-bundle-'));
   try {
     copyFileSync(resolve(here, '../../web/site/menus.js'), join(dir, 'menus.js'));
@@ -45,8 +45,7 @@ function bundle(files, { testHook = null } = {}) {
     writeFileSync(join(dir, 'index.html'), PAGE);
     for (const [name, text] of Object.entries(files)) writeFileSync(join(dir, name), text);
     const out = join(dir, 'out.html');
-    const hook = testHook === null ? [] : ['--test-hook', join(dir, testHook)];
-    const run = spawnSync(process.execPath, [bundler, ...hook, dir, moduleDir, out], { encoding: 'utf8' });
+    const run = spawnSync(process.execPath, [bundler, dir, moduleDir, out], { encoding: 'utf8' });
     return { run, page: run.status === 0 ? readFileSync(out, 'utf8') : '' };
   } finally {
     rmSync(dir, { recursive: true, force: true });
@@ -96,7 +95,12 @@ test('the menus are the command table\'s, and the controls stand in the tab orde
   assert.match(page, /role="separator" id="dash2"/);
 
   const game = new core.WebGame();
-  const start = game.load(509, 189);
+  // The load's update names every part of the form.
+  const load = game.load();
+  const start = { period: [], arrows: [], items: [] };
+  for (const box of load.period) start.period[box.i] = box;
+  for (const { i, visible } of load.arrows) start.arrows[i] = visible;
+  for (const item of load.items) start.items[item.row] = item;
   // The controls, in the core's tab order.
   const ids = [...page.split('<main>')[1].matchAll(/<(?:input|button|canvas)\b[^>]*? id="(\w+)"/g)].map((m) => m[1]);
   assert.deepEqual(ids, contract.tabOrder);
@@ -127,18 +131,12 @@ test('what it cannot bundle or fill in stops the build with a message', () => {
     ['a name of no number', { 'main.js': '', 'index.html': PAGE.replace('{{text:title}}', '{{periodName:x}}') }, /no control x/],
     ['a layout number the core has not', { 'main.js': '', 'index.html': PAGE.replace('{{text:title}}', '{{layout:depth}}') },
       /no words/],
-    ['a test hook that is not there', { 'main.js': '' }, /usage/, 'missing.js'],
-    ['an export list', { 'main.js': 'const a = 1;\nexport { a };\n' }, /cannot bundle/],
-    ['a dynamic import', { 'main.js': 'const m = await import("./x.js");\n' }, /cannot bundle/],
-    ['a module that is not there', { 'main.js': 'import { a } from "./missing.js";\n' }, /no module missing\.js/],
+    ['a dynamic import of no module', { 'main.js': 'const m = await import("./x.js");\n' }, /could not bundle[\s\S]*x\.js/],
+    ['a module that is not there', { 'main.js': 'import { a } from "./missing.js";\n' }, /could not bundle[\s\S]*missing\.js/],
     ['an end tag in the stylesheet', { 'main.js': '', 'style.css': 'p::after { content: "</style>"; }\n' }, /end the element early/],
-    ['modules that import each other', {
-      'main.js': 'import { a } from "./one.js";\n', 'one.js': 'import { b } from "./two.js";\nexport const a = 1;\n',
-      'two.js': 'import { a } from "./one.js";\nexport const b = 2;\n',
-    }, /imports itself/],
   ];
-  for (const [what, files, message, testHook = null] of cases) {
-    const { run } = bundle(files, { testHook });
+  for (const [what, files, message] of cases) {
+    const { run } = bundle(files);
     assert.notEqual(run.status, 0, `${what}: the build went on`);
     assert.match(run.stderr, message, what);
   }
@@ -182,19 +180,6 @@ test('the site\'s stylesheet and scripts use only what the core\'s contract has'
       assert.notEqual(value, undefined, `${file}: ${path}`);
     }
   }
-});
-
-test('the test hook goes only into the tests\' flavour of the page', () => {
-  const files = {
-    'main.js': 'export const session = { game: "the game" };\n',
-    'hook.js': 'import { session } from "./main.js";\nglobalThis.hooked = session.game;\n',
-  };
-  const production = bundle(files);
-  const tests = bundle(files, { testHook: 'hook.js' });
-  assert.equal(production.run.status, 0, production.run.stderr);
-  assert.equal(tests.run.status, 0, tests.run.stderr);
-  assert.doesNotMatch(production.page, /hooked/);
-  assert.match(tests.page, /hooked/);
 });
 
 test('the page gets a Content-Security-Policy that allows exactly its inline scripts and styles by their hashes', async () => {

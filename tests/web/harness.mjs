@@ -1,26 +1,37 @@
 // What the browser tests and benchmarks share: a static file server for the
-// built site on 127.0.0.1, the browser engine the run is for, and pages
-// that fail the test on any console error, page error, failed request or
-// request that leaves the server.
+// built site on 127.0.0.1, the browser engine the run is for, pages that
+// fail the test on any console error, page error, failed request or request
+// that leaves the server, and the game's reference: the site's own module
+// (its kymora.wasm, with the kymora.js the page is built from) run in node
+// on the same fixed clock as the page, played with the same events, which
+// says what the page must show.  A test sees of the page only what a player
+// or an assistive technology has: the DOM, the accessibility tree and the
+// canvas's pixels; before the page runs, the driver fixes its clock, from
+// which the game draws its puzzle.
 //
 // KYMORA_WEB_ENGINE chooses the engine: chromium (the default) and firefox
 // through puppeteer-core, webkit through WebKitWebDriver and the adapter in
 // webdriver.mjs, which gives the tests the same page API.
 import { createHash } from 'node:crypto';
 import { createServer } from 'node:http';
-import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, extname, join, normalize, resolve, sep } from 'node:path';
-import { after, before } from 'node:test';
-import { fileURLToPath } from 'node:url';
+import { dirname, extname, join, resolve } from 'node:path';
+import { after, afterEach, before } from 'node:test';
+import { createRequire } from 'node:module';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import pngjs from 'pngjs';
 import puppeteer from 'puppeteer-core';
+import serveHandler from 'serve-handler';
+
+const mime = createRequire(import.meta.url)('mime-types');
 
 export const REPO = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-// The tests' flavour of the site, whose page hands them the game as
-// window.kymoraTest; PRODUCTION_SITE is the site players get, which has no
-// such hook.
-export const SITE = resolve(process.env.KYMORA_WEB_SITE || join(REPO, 'build-web/site-test'));
-export const PRODUCTION_SITE = resolve(process.env.KYMORA_PRODUCTION_SITE || join(REPO, 'build-web/site'));
+// The site players get, the one in the release's tarball.
+export const SITE = resolve(process.env.KYMORA_WEB_SITE || join(REPO, 'build-web/site'));
+export const PRODUCTION_SITE = SITE;
+// The folder of the kymora.js the page is built from.
+export const MODULE = resolve(process.env.KYMORA_WEB_MODULE || join(REPO, 'build-web/web/module'));
 export const NATIVE_BUILD = resolve(process.env.KYMORA_NATIVE_BUILD || join(REPO, 'build'));
 export const CHROMIUM = process.env.KYMORA_CHROMIUM || '/usr/bin/chromium';
 export const FIREFOX = process.env.KYMORA_FIREFOX || '/usr/bin/firefox-esr';
@@ -68,25 +79,31 @@ export const WAIT = { timeout: 60_000 };
 // host would serve it: everything must work from wherever it is put.
 export const FOLDER = '/games/kymora/';
 
-const MIME = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript; charset=utf-8',
-  '.mjs': 'text/javascript; charset=utf-8',
-  '.css': 'text/css; charset=utf-8',
-  '.wasm': 'application/wasm',
-  '.webmanifest': 'application/manifest+json',
-  '.json': 'application/json',
-  '.png': 'image/png',
-  '.svg': 'image/svg+xml',
-  '.ico': 'image/x-icon',
-  '.txt': 'text/plain; charset=utf-8',
-};
-
+// The type a static host sends a file under.
 export function mimeType(path) {
-  return MIME[extname(path).toLowerCase()] || 'application/octet-stream';
+  return mime.contentType(extname(path)) || 'application/octet-stream';
 }
 
-// Serves `root` under FOLDER on a free port of 127.0.0.1.  `override(path,
+// Other content for one file of the site, as a static host would send it.
+function sendOverride(req, res, path, body) {
+  const etag = `"${createHash('sha1').update(body).digest('hex')}"`;
+  res.setHeader('ETag', etag);
+  if (req.headers['if-none-match'] === etag) {
+    res.writeHead(304);
+    return res.end();
+  }
+  res.writeHead(200, { 'Content-Type': mimeType(path), 'Content-Length': body.length });
+  return res.end(req.method === 'HEAD' ? undefined : body);
+}
+
+function notFound(res) {
+  if (res.headersSent) return res.end();
+  res.writeHead(404, { 'Content-Type': 'text/plain', 'Content-Length': 9 });
+  return res.end('not found');
+}
+
+// Serves `root` under FOLDER on a free port of 127.0.0.1, with
+// serve-handler.  `override(path,
 // body)` serves other content for one file of the site (path relative to
 // the site); `header(path, name, value)` adds a response header to one file
 // (a null value takes it off); `offline = true` drops every connection, as a
@@ -109,39 +126,22 @@ export async function startServer(root = SITE) {
     const entry = { path, file: null, status: 0, bytes: 0 };
     requests.push(entry);
     if (state.hanging) return;
-    // As a static host answers: every file with its entity tag, to be
-    // revalidated on each use; a copy the browser already holds costs a 304.
-    const send = (status, body, type) => {
-      const etag = `"${createHash('sha1').update(body).digest('hex')}"`;
-      if (status === 200 && req.headers['if-none-match'] === etag) {
-        entry.status = 304;
-        res.writeHead(304, { ETag: etag, 'Cache-Control': 'no-cache', ...headers.get(entry.file) });
-        return res.end();
-      }
-      entry.status = status;
-      entry.bytes = body.length;
-      res.writeHead(status, {
-        'Content-Type': type,
-        'Content-Length': body.length,
-        'Cache-Control': 'no-cache',
-        ETag: etag,
-        ...headers.get(entry.file),
-      });
-      res.end(req.method === 'HEAD' ? undefined : body);
-    };
-    if (!path.startsWith(FOLDER)) return send(404, Buffer.from('not found'), 'text/plain');
+    res.on('finish', () => {
+      entry.status = res.statusCode;
+      entry.bytes = res.statusCode === 304 ? 0 : Number(res.getHeader('content-length') ?? 0);
+    });
+    if (!path.startsWith(FOLDER)) return notFound(res);
     path = path.slice(FOLDER.length) || 'index.html';
     if (path.endsWith('/')) path += 'index.html';
     entry.file = path;
-    if (overrides.has(path)) return send(200, overrides.get(path), mimeType(path));
-    const file = normalize(join(root, path));
-    if (!file.startsWith(root + sep)) return send(404, Buffer.from('not found'), 'text/plain');
-    try {
-      if (!statSync(file).isFile()) throw new Error('not a file');
-      return send(200, readFileSync(file), mimeType(file));
-    } catch {
-      return send(404, Buffer.from('not found'), 'text/plain');
-    }
+    for (const [name, value] of Object.entries(headers.get(path) ?? {})) res.setHeader(name, value);
+    res.setHeader('Cache-Control', 'no-cache');
+    if (overrides.has(path)) return sendOverride(req, res, path, overrides.get(path));
+    // As a static host answers: every file with its entity tag, to be
+    // revalidated on each use; a copy the browser already holds costs a 304.
+    req.url = `/${path}`;
+    return serveHandler(req, res, { public: root, etag: true, cleanUrls: false, directoryListing: false, symlinks: false })
+      .catch(() => notFound(res));
   });
   server.on('connection', (s) => {
     sockets.add(s);
@@ -371,6 +371,8 @@ export function pagePerFile(take) {
     env = await setUp();
     take(env, await env.newPage());
   });
+  // Every test fails on the trouble its pages reported.
+  afterEach(() => env?.watch.check());
   after(async () => {
     await env?.tearDown();
   });
@@ -394,12 +396,21 @@ export async function setUp({ root = SITE, scale = null, engine = ENGINE } = {})
       if (viewport) await page.setViewport(viewport);
       return page;
     },
+    // Closes the browser and the server; fails on any trouble the pages
+    // reported that no test has checked yet.
     async tearDown() {
+      let trouble = null;
+      try {
+        watch.check();
+      } catch (error) {
+        trouble = error;
+      }
       try {
         await browser.close();
       } finally {
         await server.close();
       }
+      if (trouble) throw trouble;
     },
   };
 }
@@ -430,152 +441,324 @@ function adapt(page, engine) {
   return page;
 }
 
-// Opens the game and waits until its first trace is drawn.  With `seed`,
-// reloads the game with that deterministic draw and waits for the page to
-// show it.
-export async function openGame(page, url, { seed = null } = {}) {
+// --- The reference ------------------------------------------------------------
+
+const { startKymora } = await import(pathToFileURL(join(MODULE, 'kymora.js')).href);
+const CORE = startKymora(new WebAssembly.Module(readFileSync(join(SITE, 'kymora.wasm'))));
+export const contract = CORE.contract;
+// A word of the form by its key, a menu's or an item's caption by its name.
+export const formText = (key) => contract.texts[key] ?? contract.menus.find((m) => m.name === key)?.caption ??
+  contract.items.find((item) => item.name === key)?.caption ?? '';
+export const aboutLines = () => [contract.about.title, ...contract.about.lines];
+
+// The clock a game is drawn from when a test names none.
+export const DEFAULT_CLOCK = 1;
+// The page's clocks, Date.now and performance.now, stopped at `clock`
+// milliseconds; the driver puts this in before the page's own scripts.
+function fixedClock(clock) {
+  Date.now = () => 1_700_000_000_000 + clock;
+  performance.now = () => clock;
+}
+
+// The game as the site's module plays it in node: `form` is the whole
+// form its updates have made (each update names only what changed),
+// `updates` every update.  With `clock`, the game is the one a page whose
+// clock stands there plays; without, one of its own.
+export class Reference {
+  constructor(clock = null) {
+    this.clock = clock;
+    this.events = [];
+    this.updates = [];
+    this.game = new CORE.WebGame();
+    this.form = {
+      boxes: Array.from({ length: contract.boxes }, () => ({ text: '', visible: false, enabled: true, value: 0 })),
+      arrows: Array(contract.waves).fill(false),
+      items: contract.items.map(() => ({ enabled: true, checked: false })),
+      description: '',
+      closed: false,
+    };
+    this.run('load');
+  }
+
+  // Runs an event ('up', 0) and takes in its update.
+  run(name, ...args) {
+    this.events.push([name, ...args]);
+    let update;
+    if (name === 'load' && this.clock !== null) {
+      const { now } = performance;
+      const date = Date.now;
+      fixedClock(this.clock);
+      try {
+        update = this.game.load();
+      } finally {
+        performance.now = now;
+        Date.now = date;
+      }
+    } else {
+      update = this.game[name](...args);
+    }
+    const form = this.form;
+    for (const { i, ...parts } of update.period) Object.assign(form.boxes[i], parts);
+    for (const { i, visible } of update.arrows) form.arrows[i] = visible;
+    for (const { row, enabled, checked } of update.items) form.items[row] = { enabled, checked };
+    if (update.description !== undefined) form.description = update.description;
+    if (update.closed !== undefined) form.closed = update.closed;
+    this.updates.push(update);
+    return update;
+  }
+
+  up(i) { return this.run('up', i); }
+  down(i) { return this.run('down', i); }
+  // The box holds what was typed, as the page's box does; the update names
+  // only what the game made of it.
+  type(i, text) {
+    if (Number.isInteger(i) && i >= 0 && i < contract.firstSolutionBox && !this.form.closed) this.form.boxes[i].text = text;
+    return this.run('type', i, text);
+  }
+  menu(name) { return this.run('menu', name); }
+  plotPressed() { return this.run('plotPressed'); }
+  timer() { return this.run('timer'); }
+  // A click on the control with the page's id `id`: an arrow, a menu item
+  // or the plot.
+  click(id) {
+    const arrow = /^(up|down)(\d)$/.exec(id);
+    if (arrow) return this.run(arrow[1], Number(arrow[2]));
+    if (id === 'plot') return this.plotPressed();
+    return this.menu(id);
+  }
+  // Typing `text` into box i key by key: after the box was emptied (by
+  // Backspace), over all it held (selected), or after what it holds.
+  typeKeys(i, text, { emptied = true, over = false } = {}) {
+    const from = emptied || over ? '' : this.form.boxes[i].text;
+    if (emptied && !over) this.type(i, '');
+    for (let k = 1; k <= text.length; ++k) this.type(i, from + text.slice(0, k));
+    return this.form;
+  }
+
+  // The words the last update said, and all that were said.
+  get announced() { return this.updates.at(-1).announce; }
+  get redraws() { return this.updates.filter((u) => u.redraw).length; }
+  item(name) { return this.form.items[contract.items.findIndex((item) => item.name === name)]; }
+
+  // The game's numbers as the form shows them: the settings (the setting
+  // boxes' values), and the hidden periods that Show Solution shows, read
+  // from a twin that has had the same events.
+  state() {
+    if (this.clock === null) throw new Error('a game of its own has no twin');
+    const waveCount = this.form.arrows.filter(Boolean).length;
+    const twin = new Reference(this.clock);
+    for (const [name, ...args] of this.events.slice(1)) twin.run(name, ...args);
+    twin.menu('ShowSolutionMenu');
+    const solutionText = twin.form.boxes.slice(contract.firstSolutionBox).map((b, i) => (i < waveCount ? b.text : ''));
+    twin.delete();
+    return {
+      waveCount,
+      solutionText,
+      solution: solutionText.map((t, i) => (i < waveCount ? Math.fround(Number(t)) : 0)),
+      highFidelity: this.item('HighFidelityMenu').checked,
+      // A setting that is no finite number is what its text reads.
+      periodSetting: this.form.boxes.slice(0, contract.waves).map((b) => (b.value === null ? Math.fround(Number(b.text.trim())) : b.value)),
+    };
+  }
+
+  // The plot's picture, RGBA, as the page's canvas must show it.
+  picture(width, height, ratio) {
+    return Uint8Array.from(this.game.paint(width, height, ratio));
+  }
+
+  delete() {
+    this.game.delete();
+  }
+}
+
+// --- The page ---------------------------------------------------------------------
+
+// Opens the game on a clock stopped at `seed` milliseconds (where the
+// driver can put a script before the page's, which WebKit's cannot) and
+// waits until the form shows and its first trace is drawn.  Returns the
+// reference for that game, also kept as `page.reference`.
+export async function openGame(page, url, { seed = DEFAULT_CLOCK } = {}) {
   if (ENGINE === 'firefox') await page.bringToFront();
+  const fixed = !cannot('beforeScripts');
+  if (fixed) {
+    if (page.kymoraClock) await page.removeScriptToEvaluateOnNewDocument(page.kymoraClock.identifier);
+    page.kymoraClock = await page.evaluateOnNewDocument(fixedClock, seed);
+    page.kymoraClock.value = seed;
+  }
   await page.goto(url, { waitUntil: 'load', timeout: WAIT.timeout });
-  await page.waitForFunction(() => window.kymoraTest !== undefined, WAIT);
-  await page.evaluate(() => window.kymoraTest.ready);
-  await page.evaluate(installProbe);
-  // The start state is whole once the form's timer has fired: it draws the
-  // trace once more, which would otherwise land in the middle of a test.
-  await page.waitForFunction(() => !window.kymoraTest.game.timerEnabled(), WAIT);
-  if (seed !== null) await page.evaluate((s) => window.kymoraProbe.loadSeeded(s), seed);
+  await gameShown(page);
+  page.reference?.delete();
+  page.reference = new Reference(fixed ? seed : null);
   await settled(page);
-  return page;
+  // The load's words, once the page shows.
+  const words = await expectedWords(page);
+  await page.waitForFunction((w) => document.getElementById('live').textContent === w, WAIT, words);
+  return page.reference;
 }
 
-// Put into the page: readers of the page and the core, with the core's
-// number text (M.formatNumber, M.parseNumber).
-function installProbe() {
-  if (window.kymoraProbe) return;
-  const game = () => window.kymoraTest.game;
-  const byId = (id) => document.getElementById(id);
-  const probe = {
-    M: window.kymoraTest.core,
-    // What the page shows and what the core says, for every control.
-    snapshot() {
-      const g = game();
-      const s = g.state();
-      const boxes = [];
-      for (let i = 0; i < probe.M.contract.boxes; ++i) {
-        const e = byId(`period${i}`);
-        const core = g.boxText(i);
-        // Long texts (a pasted megabyte) leave the page cut short, with
-        // their length; whether box and core agree is decided here.
-        const cut = (t) => (t.length <= 4096 ? t : `${t.slice(0, 64)}…(${t.length} characters)`);
-        boxes.push({
-          value: cut(e.value),
-          same: e.value === core,
-          length: e.value.length,
-          shown: !e.hidden && e.getClientRects().length > 0,
-          disabled: e.disabled,
-          coreText: cut(core),
-          coreVisible: g.boxVisible(i),
-          coreEnabled: g.boxEnabled(i),
-        });
-      }
-      const arrows = [];
-      for (let i = 0; i < probe.M.contract.waves; ++i) {
-        const up = byId(`up${i}`);
-        const down = byId(`down${i}`);
-        arrows.push({
-          upShown: !up.hidden && up.getClientRects().length > 0,
-          downShown: !down.hidden && down.getClientRects().length > 0,
-          core: g.arrowsVisible(i),
-        });
-      }
-      const menus = {};
-      for (const name of ['AddWave', 'RemoveWave', 'HighFidelity']) {
-        const e = byId(`${name}Menu`);
-        menus[name] = {
-          disabled: e.getAttribute('aria-disabled') === 'true' || e.disabled === true,
-          checked: e.getAttribute('aria-checked'),
-          coreEnabled: g.menuEnabled(name),
-          coreChecked: g.menuChecked(name),
-        };
-      }
-      const plot = byId('plot');
-      // Values that do not survive the trip out of the page as numbers
-      // (infinities, NaN, -0) travel as text.
-      const exact = (v) => (Number.isFinite(v) && !Object.is(v, -0) ? v : Object.is(v, -0) ? '-0' : String(v));
-      return {
-        state: {
-          waveCount: s.waveCount,
-          highFidelity: s.highFidelity,
-          solution: Array.from(s.solution, exact),
-          periodSetting: Array.from(s.periodSetting, exact),
-        },
-        formatted: {
-          setting: Array.from(s.periodSetting, (v) => probe.M.formatNumber(v)),
-          solution: Array.from(s.solution, (v) => probe.M.formatNumber(v)),
-        },
-        boxes,
-        arrows,
-        menus,
-        description: g.description(),
-        plotLabel: plot.getAttribute('aria-label'),
-        live: byId('live').textContent,
-        redraws: g.redraws(),
-        descriptions: g.descriptions(),
-      };
-    },
-    // The game anew with a deterministic draw: the core's load sequence and
-    // the form's timer, which the page set once and has already fired; then
-    // the page's render hook shows what the core says.
-    loadSeeded(seed) {
-      game().loadSeeded(seed);
-      game().Timer1_Timer();
-      window.kymoraTest.render();
-    },
+// After a reload of a page openGame opened: waits for the game, which is
+// a new one on the same clock, and gives the page a new reference.
+export async function reloaded(page) {
+  await gameShown(page);
+  page.reference?.delete();
+  page.reference = new Reference(page.kymoraClock ? page.kymoraClock.value : null);
+  await settled(page);
+  return page.reference;
+}
+
+// Waits until the page shows the game: the form up, the plot named.
+export async function gameShown(page) {
+  await page.waitForFunction(() => {
+    const form = document.getElementById('window');
+    return form && !form.hidden && document.getElementById('plot').hasAttribute('aria-label');
+  }, WAIT);
+}
+
+// What the page must show for the reference's form, and whether it does:
+// run in the page.  `exact` includes what depends on the game drawn (the
+// trace's description, the hidden periods), known where the clock is fixed.
+function expected(reference) {
+  const f = reference.form;
+  return {
+    boxes: f.boxes.map((b) => ({ text: b.text, visible: b.visible, enabled: b.enabled })),
+    arrows: f.arrows,
+    items: contract.items.map((item, k) => (item.separator ? null : { name: item.name, ...f.items[k], checkable: item.checkable })),
+    description: reference.clock === null ? null : f.description,
+    solution: reference.clock !== null,
   };
-  window.kymoraProbe = probe;
+}
+function pageShows(want) {
+  const byId = (id) => document.getElementById(id);
+  const shown = (e) => !e.hidden && e.getClientRects().length > 0;
+  const boxes = want.boxes.every((b, i) => {
+    const e = byId(`period${i}`);
+    if (shown(e) !== b.visible || e.disabled === b.enabled) return false;
+    return !b.visible || (i >= 6 && !want.solution) || e.value === b.text;
+  });
+  const arrows = want.arrows.every((v, i) => shown(byId(`up${i}`)) === v && shown(byId(`down${i}`)) === v);
+  const items = want.items.every((m) => !m || (byId(m.name).getAttribute('aria-disabled') === String(!m.enabled) &&
+    (!m.checkable || byId(m.name).getAttribute('aria-checked') === String(m.checked))));
+  const label = want.description === null || byId('plot').getAttribute('aria-label') === want.description;
+  return boxes && arrows && items && label;
 }
 
-// Resolves once the page has drawn and shown everything the core has done:
-// two animation frames after the core's redraw counter stopped moving.
+// Resolves once the page shows what its reference's form says, two
+// animation frames on (the plot's picture is on the canvas by then).
 export async function settled(page) {
   // Firefox runs no animation frames in a tab behind another, and a page
   // another has been opened and closed over may be left behind.
   if (ENGINE === 'firefox') await page.bringToFront();
-  await page.waitForFunction(
-    () =>
-      new Promise((ok) =>
-        requestAnimationFrame(() =>
-          requestAnimationFrame(() => {
-            const t = window.kymoraTest;
-            const drawn = t.lastDrawn();
-            const core = t.game.tracePoints();
-            ok(drawn && drawn.length === core.length && Array.from(core).every((v, i) => Object.is(v, drawn[i])));
-          }),
-        ),
-      ),
-    { ...WAIT, polling: 'raf' },
-  );
+  const want = expected(page.reference);
+  try {
+    await page.waitForFunction(pageShows, WAIT, want);
+  } catch (error) {
+    // Which part differs, in the assertion's words.
+    const { default: assert } = await import('node:assert/strict');
+    assertPageMatchesCore(assert, await snapshot(page), `waiting for the page: ${error.message}`);
+    throw error;
+  }
+  // The plot follows a change of its box's size in the frame after it.
+  await page.evaluate(() => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(() => ok()))));
 }
 
+// The words the page must say for the reference's `words` (its last
+// update's by default): those words where the page plays the reference's
+// game; elsewhere the same words of the page's own game, its trace as the
+// plot names it and its hidden periods as their boxes show them.
+export async function expectedWords(page, words = page.reference.announced) {
+  const reference = page.reference;
+  if (reference.clock !== null) return words;
+  const shown = await page.evaluate(() => ({
+    label: document.getElementById('plot').getAttribute('aria-label'),
+    hidden: [...document.querySelectorAll('.box.solution')].filter((e) => !e.hidden).map((e) => e.value.trim()),
+  }));
+  if (/^Hidden periods? /.test(words)) return words.replace(/^(Hidden periods? ).*$/, `$1${shown.hidden.join(', ')}.`);
+  const description = reference.updates.findLast((u) => u.description !== undefined)?.description;
+  return description && words.endsWith(description) ? words.slice(0, words.length - description.length) + shown.label : words;
+}
+
+// What the page shows of every control, beside what the reference says.
 export async function snapshot(page) {
-  const snap = await page.evaluate(() => window.kymoraProbe.snapshot());
-  const number = (v) => (typeof v === 'string' ? Number(v) : v);
-  snap.state.solution = snap.state.solution.map(number);
-  snap.state.periodSetting = snap.state.periodSetting.map(number);
-  return snap;
+  const reference = page.reference;
+  const dom = await page.evaluate(() => {
+    const byId = (id) => document.getElementById(id);
+    const shown = (e) => !e.hidden && e.getClientRects().length > 0;
+    // Long texts (a pasted megabyte) leave the page cut short, with their
+    // length.
+    const cut = (t) => (t.length <= 4096 ? t : `${t.slice(0, 64)}…(${t.length} characters)`);
+    return {
+      boxes: [...Array(12).keys()].map((i) => {
+        const e = byId(`period${i}`);
+        return {
+          value: cut(e.value),
+          full: e.value.length <= 4096 ? null : e.value,
+          length: e.value.length,
+          shown: shown(e),
+          disabled: e.disabled,
+          valueNow: e.getAttribute('aria-valuenow'),
+        };
+      }),
+      arrows: [...Array(6).keys()].map((i) => ({ upShown: shown(byId(`up${i}`)), downShown: shown(byId(`down${i}`)) })),
+      menus: Object.fromEntries(['AddWave', 'RemoveWave', 'HighFidelity'].map((name) => {
+        const e = byId(`${name}Menu`);
+        return [name, { disabled: e.getAttribute('aria-disabled') === 'true' || e.disabled === true, checked: e.getAttribute('aria-checked') }];
+      })),
+      plotLabel: byId('plot').getAttribute('aria-label'),
+      live: byId('live').textContent,
+    };
+  });
+  const f = reference.form;
+  const cut = (t) => (t.length <= 4096 ? t : `${t.slice(0, 64)}…(${t.length} characters)`);
+  dom.boxes.forEach((b, i) => {
+    const core = f.boxes[i];
+    Object.assign(b, {
+      same: (b.full ?? b.value) === core.text,
+      coreText: cut(core.text),
+      coreVisible: core.visible,
+      coreEnabled: core.enabled,
+      coreValue: i < 6 ? (core.value === null ? null : String(core.value)) : null,
+    });
+    delete b.full;
+  });
+  dom.arrows.forEach((a, i) => { a.core = f.arrows[i]; });
+  for (const [name, m] of Object.entries(dom.menus)) {
+    m.coreEnabled = reference.item(`${name}Menu`).enabled;
+    m.coreChecked = reference.item(`${name}Menu`).checked;
+  }
+  const exact = reference.clock !== null;
+  const state = exact ? reference.state() : null;
+  return {
+    ...dom,
+    exact,
+    state: state ?? {
+      waveCount: f.arrows.filter(Boolean).length,
+      highFidelity: reference.item('HighFidelityMenu').checked,
+      solution: [],
+      periodSetting: f.boxes.slice(0, 6).map((b) => (b.value === null ? NaN : b.value)),
+    },
+    formatted: {
+      setting: f.boxes.slice(0, 6).map((b) => b.text),
+      solution: state ? state.solutionText : [],
+    },
+    description: f.description,
+    redraws: reference.redraws,
+  };
 }
 
-// Checks that every control the page shows says what the core says: visible
-// boxes hold the core's texts, hidden ones are hidden, enabled and checked
-// states and the plot's name match.  Returns the snapshot.
+// Checks that every control the page shows says what the reference says:
+// visible boxes hold its texts, hidden ones are hidden, enabled and checked
+// states and, where the game is the reference's own, the plot's name and
+// the hidden periods.  Returns the snapshot.
 export function assertPageMatchesCore(assert, snap, where = '') {
   const at = where ? ` (${where})` : '';
   snap.boxes.forEach((b, i) => {
     assert.equal(b.shown, b.coreVisible, `box ${i} shown${at}`);
-    if (b.coreVisible) {
+    if (b.coreVisible && (i < 6 || snap.exact)) {
       assert.equal(b.value, b.coreText, `box ${i} text${at}`);
       assert.ok(b.same, `box ${i} text${at}`);
     }
     assert.equal(b.disabled, !b.coreEnabled, `box ${i} disabled${at}`);
+    if (b.coreVisible) assert.equal(b.valueNow, b.coreValue, `box ${i} value${at}`);
   });
   snap.arrows.forEach((a, i) => {
     assert.equal(a.upShown, a.core, `up arrow ${i} shown${at}`);
@@ -585,8 +768,26 @@ export function assertPageMatchesCore(assert, snap, where = '') {
     assert.equal(m.disabled, !m.coreEnabled, `${name} menu enabled${at}`);
   }
   assert.equal(snap.menus.HighFidelity.checked, String(snap.menus.HighFidelity.coreChecked), `High Fidelity check${at}`);
-  assert.equal(snap.plotLabel.includes(snap.description), true, `plot named with the description${at}`);
+  if (snap.exact) assert.equal(snap.plotLabel, snap.description, `plot named with the description${at}`);
+  else assert.ok(snap.plotLabel.length > 0, `the plot is named${at}`);
   return snap;
+}
+
+// The plot's canvas, pixel for pixel, against the reference's picture at
+// the canvas's size and ratio, where the page plays the reference's game.
+export async function assertPlotMatches(assert, page, where = '') {
+  if (page.reference.clock === null) return;
+  const canvas = await page.evaluate((formWidth) => {
+    const c = document.getElementById('plot');
+    const width = c.parentElement.getBoundingClientRect().width;
+    return { width: c.width, height: c.height, ratio: (width / formWidth) * window.devicePixelRatio, png: c.toDataURL('image/png') };
+  }, contract.layout.plotWidth);
+  const image = pngjs.PNG.sync.read(Buffer.from(canvas.png.split(',')[1], 'base64'));
+  const want = page.reference.picture(canvas.width, canvas.height, canvas.ratio);
+  assert.equal(want.length, image.data.length, `the plot's picture is the canvas's size${where ? ` (${where})` : ''}`);
+  let differ = 0;
+  for (let k = 0; k < want.length; ++k) if (want[k] !== image.data[k]) ++differ;
+  assert.equal(differ, 0, `the canvas shows the game's picture${where ? ` (${where})` : ''}: ${differ} bytes differ`);
 }
 
 // Clicks a control by id in the page, the way a pointer would.
@@ -594,11 +795,13 @@ export async function click(page, id) {
   await page.click(`#${id}`);
 }
 
-// Chooses a menu command with the pointer: opens its menu, then clicks it.
+// Chooses a menu command with the pointer: opens its menu, then clicks it;
+// the page's reference has the same command.
 export async function menuCommand(page, menu, item) {
   await page.click(`#${menu}`);
   await page.waitForSelector(`#${item}`, { ...WAIT, visible: true });
   await page.click(`#${item}`);
+  page.reference?.menu(item);
 }
 
 export function float32Bits(values) {

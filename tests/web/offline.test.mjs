@@ -9,7 +9,7 @@ import { createHash } from 'node:crypto';
 import { cpSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { cannot, openGame, settled, setUp, site, SITE, WAIT } from './harness.mjs';
+import { cannot, gameShown, openGame, reloaded, settled, setUp, site, SITE, WAIT } from './harness.mjs';
 
 let env;
 
@@ -79,12 +79,10 @@ test('after one visit the game reloads and plays with the network off', async ()
   try {
     const served = env.server.requests.length;
     await page.reload({ waitUntil: 'load', timeout: WAIT.timeout });
-    await page.waitForFunction(() => window.kymoraTest !== undefined, WAIT);
-    await page.evaluate(() => window.kymoraTest.ready);
-    await settled(page);
+    await reloaded(page);
     assert.equal(await page.$eval('#period0', (e) => e.value), ' 0');
     await page.click('#up0');
-    await page.waitForFunction(() => document.getElementById('period0').value === ' 1', WAIT);
+    page.reference.up(0);
     await settled(page);
     // The help document too.
     const help = await context.newPage();
@@ -131,8 +129,7 @@ test('a new version served is picked up on the next visit', async () => {
     // And the new version is what plays offline from then on.
     await networkOff(page, true);
     await page.reload({ waitUntil: 'load', timeout: WAIT.timeout });
-    await page.waitForFunction(() => window.kymoraTest !== undefined, WAIT);
-    await page.evaluate(() => window.kymoraTest.ready);
+    await gameShown(page);
     assert.equal(await page.$('meta[name="kymora-test-build"]') !== null, true, 'the new page is kept for offline play');
   } finally {
     await networkOff(page, false);
@@ -147,9 +144,7 @@ async function playsOffline(page, where) {
   // (a page behind another draws no frames)
   await page.bringToFront();
   await page.reload({ waitUntil: 'load', timeout: WAIT.timeout });
-  await page.waitForFunction(() => window.kymoraTest !== undefined, WAIT);
-  await page.evaluate(() => window.kymoraTest.ready);
-  await settled(page);
+  await reloaded(page);
   await page.click('#up0');
   await page.waitForFunction(() => document.getElementById('period0').value === ' 1', WAIT);
   assert.ok(true, where);

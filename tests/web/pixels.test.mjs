@@ -1,12 +1,19 @@
 // Screenshots of the plot at several device pixel ratios, their pixels
 // checked: the field whole and reaching its border, the graticule's dashed
-// lines dashed and sharp, the trace inside the field where the core puts
-// it, and a solved game's trace flat on the centre row.
+// lines dashed and sharp, the trace inside the field, the canvas the very
+// picture the site's module paints for the game (run in node on the page's
+// clock), and a solved game's trace flat on the centre row.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
-import { cannot, openGame, settled, setUp, siteLayout, snapshot, WAIT } from './harness.mjs';
-import { decodePng } from './png.mjs';
+import { assertPlotMatches, cannot, menuCommand, openGame, settled, setUp, siteLayout } from './harness.mjs';
+import pngjs from 'pngjs';
+
+// A screenshot's RGBA pixels, read with pngjs.
+function decodePng(png) {
+  const { width, height, data } = pngjs.PNG.sync.read(Buffer.from(png));
+  return { width, height, at: (x, y) => Array.from(data.subarray(4 * (y * width + x), 4 * (y * width + x) + 4)) };
+}
 
 // The plot's inside, in CSS pixels, whatever the page scales it to.
 const { plotInsideWidth: W, plotInsideHeight: H } = siteLayout();
@@ -192,45 +199,32 @@ function checkGraticule(shot, edges) {
   assert.ok(grey >= (bottom - top + 1) * 0.97, `column ${SOLID_COLUMN} is solid at ratio ${ratio}`);
 }
 
+// Solves the game as a player who has seen the solution: Show Solution,
+// then each hidden period typed into its wave's box.
 async function solve(page) {
-  const s = await snapshot(page);
-  for (let i = 0; i < s.state.waveCount; ++i) {
+  await menuCommand(page, 'GAmeMenu', 'ShowSolutionMenu');
+  await page.waitForSelector('#period6', { visible: true });
+  const solution = await page.$$eval('.box.solution', (boxes) => boxes.filter((e) => !e.hidden).map((e) => e.value));
+  for (const [i, text] of solution.entries()) {
     await page.focus(`#period${i}`);
     await page.$eval(`#period${i}`, (e) => e.select());
-    await page.keyboard.sendCharacter(s.formatted.solution[i]);
+    await page.keyboard.sendCharacter(text);
+    page.reference.type(i, text);
   }
-  await page.waitForFunction((centre) => window.kymoraTest.game.description() !== '' &&
-    Array.from(window.kymoraTest.lastDrawn()).every((v, i) => i % 2 === 0 || v === centre), WAIT, H / 2);
   await settled(page);
 }
 
 // After a run of presses, the canvas holds exactly the picture the module
-// paints for the state, pixel for pixel (settled() has waited for the page
-// to draw the last state).
+// paints for the game, pixel for pixel.
 async function checkCanvasShowsThePicture(page) {
-  const arrows = ['#up0', '#up0', '#down1', '#up1', '#down0', '#up1'];
+  const arrows = ['up0', 'up0', 'down1', 'up1', 'down0', 'up1'];
   for (let round = 0; round < 3; ++round) {
-    for (const arrow of arrows.slice(round)) await page.click(arrow);
+    for (const arrow of arrows.slice(round)) {
+      await page.click(`#${arrow}`);
+      page.reference.click(arrow);
+    }
     await settled(page);
-    const result = await page.evaluate((formWidth) => {
-      const canvas = document.getElementById('plot');
-      const { width, height } = canvas;
-      const shown = canvas.getContext('2d', { alpha: false }).getImageData(0, 0, width, height).data;
-      const paints = window.kymoraTest.game.paints();
-      // As the page reckons it, from the box the canvas lies in.
-      const ratio = (canvas.parentElement.getBoundingClientRect().width / formWidth) * window.devicePixelRatio;
-      const picture = window.kymoraTest.game.paintPlot(width, height, ratio);
-      if (picture.length !== shown.length) return `${shown.length} bytes on the canvas, ${picture.length} painted`;
-      for (let k = 0; k < shown.length; ++k) {
-        if (shown[k] !== picture[k]) {
-          const at = k >> 2;
-          return `pixel ${at % width},${Math.floor(at / width)} is ${Array.from(shown.slice(at * 4, at * 4 + 4))} on ` +
-            `the canvas, ${Array.from(picture.slice(at * 4, at * 4 + 4))} in the picture (after ${paints} paints)`;
-        }
-      }
-      return null;
-    }, siteLayout().plotWidth);
-    assert.equal(result, null, `round ${round}: the canvas shows the module's picture`);
+    await assertPlotMatches(assert, page, `round ${round}`);
   }
 }
 
@@ -260,12 +254,13 @@ async function checkPlot(env, ratio) {
 
     // An unsolved game: the trace lies inside the field, where the core's
     // points put it.
-    await page.click('#up0');
-    await page.click('#down1');
+    for (const arrow of ['up0', 'down1']) {
+      await page.click(`#${arrow}`);
+      page.reference.click(arrow);
+    }
     await settled(page);
     await checkCanvasShowsThePicture(page);
     const loose = await shoot(page, ratio, 'play');
-    const drawn = await page.evaluate(() => Array.from(window.kymoraTest.lastDrawn()));
 
     await solve(page);
     const solved = await shoot(page, ratio, 'solved');
@@ -287,23 +282,6 @@ async function checkPlot(env, ratio) {
       }
     }
     assert.ok(inside >= W * ratio, `the trace is drawn (${inside} pixels)`);
-    // Each point of the trace inside the field has trace pixels at its place.
-    const reach = Math.ceil(ratio) + 1;
-    let checked = 0;
-    for (let k = 0; k < drawn.length; k += 2) {
-      const [x, y] = [drawn[k], drawn[k + 1]];
-      if (!(x >= 2 && x <= W - 3 && y >= 2 && y <= H - 3)) continue;
-      const cx = Math.floor(loose.origin.x + x * ratio);
-      const cy = Math.floor(loose.origin.y + y * ratio);
-      let best = -255;
-      for (let dy = -reach; dy <= reach; ++dy) {
-        for (let dx = -reach; dx <= reach; ++dx) best = Math.max(best, traceness(image.at(cx + dx, cy + dy)));
-      }
-      assert.ok(best >= 150, `the trace passes through point ${k / 2} (${x}, ${y}) at ratio ${ratio}`);
-      ++checked;
-    }
-    assert.ok(checked >= 50, `${checked} trace points lie inside the field`);
-
     // Solved: the trace is flat, on the centre row, across the whole field.
     const centre = solved.origin.y + (H / 2) * ratio;
     const half = Math.max(1, Math.round(ratio)) / 2;

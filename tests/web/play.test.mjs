@@ -1,9 +1,10 @@
 // Plays the game in headless Chromium with the pointer and the keyboard, as
-// a player would, and checks every control against what the core says.
+// a player would, and checks every control against what the core says: the
+// site's module in node, played with the same events on the same clock.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  assertPageMatchesCore, cannot, menuCommand, openGame, pagePerFile, settled, snapshot, WAIT,
+  aboutLines, assertPageMatchesCore, cannot, expectedWords, formText, gameShown, menuCommand, openGame, pagePerFile, settled, snapshot, WAIT,
 } from './harness.mjs';
 
 let env;
@@ -11,23 +12,20 @@ let page;
 pagePerFile((e, p) => { env = e; page = p; });
 
 // A fresh game, checked for trouble afterwards.
-async function fresh(seed = null) {
+async function fresh(seed = undefined) {
   await openGame(page, env.server.url, { seed });
   return snapshot(page);
 }
 
 async function press(id) {
-  const before = await page.evaluate(() => window.kymoraTest.game.redraws());
+  page.reference.click(id);
   await page.click(`#${id}`);
-  await page.waitForFunction((n) => window.kymoraTest.game.redraws() > n, WAIT, before);
   await settled(page);
   return snapshot(page);
 }
 
 async function choose(menu, item) {
-  const before = await page.evaluate(() => window.kymoraTest.game.redraws());
   await menuCommand(page, menu, item);
-  await page.waitForFunction((n) => window.kymoraTest.game.redraws() > n, WAIT, before);
   await settled(page);
   return snapshot(page);
 }
@@ -40,7 +38,7 @@ async function typeInto(i, text) {
   await page.keyboard.up('Control');
   await page.keyboard.press('Backspace');
   await page.keyboard.type(text);
-  await page.waitForFunction((k, t) => window.kymoraTest.game.boxText(k) === t, WAIT, i, text);
+  page.reference.typeKeys(i, text);
   await settled(page);
   return snapshot(page);
 }
@@ -57,7 +55,7 @@ test('the start form is the core\'s: three waves at 0 with their arrows, the res
   for (let i = 0; i < 3; ++i) assert.equal(s.boxes[i].value, s.formatted.setting[i], `box ${i}`);
   s.arrows.forEach((a, i) => assert.deepEqual([a.upShown, a.downShown], [i < 3, i < 3], `arrows ${i}`));
   assert.ok(s.description.length > 0, 'the first trace is described');
-  assert.equal(await page.title(), await page.evaluate(() => window.kymoraProbe.M.formText('title')));
+  assert.equal(await page.title(), formText('title'));
   env.watch.check();
 });
 
@@ -89,7 +87,7 @@ test('typing reaches the core key by key, the box keeps what was typed, and the 
   // Keys that leave the value as it is redraw nothing.
   const same = s.redraws;
   await page.keyboard.type('0x');
-  await page.waitForFunction(() => window.kymoraTest.game.boxText(0) === '7.50x', WAIT);
+  page.reference.typeKeys(0, '0x', { emptied: false });
   await settled(page);
   s = await snapshot(page);
   assert.equal(s.redraws, same, '"7.50x" is still 7.5');
@@ -133,9 +131,11 @@ test('Add Wave and Remove Wave show and hide the waves\' controls, and a disable
   await page.waitForSelector('#AddWaveMenu', { ...WAIT, visible: true });
   await page.click('#AddWaveMenu');
   await page.keyboard.press('Escape');
+  page.reference.menu('AddWaveMenu');
   await settled(page);
   s = await snapshot(page);
   assert.deepEqual(s.state, six.state, 'the disabled Add Wave changed the game');
+  assert.equal(s.plotLabel, six.plotLabel, 'the disabled Add Wave drew a new game');
   for (let n = 5; n >= 1; --n) {
     s = await choose('OptionsMenu', 'RemoveWaveMenu');
     assertPageMatchesCore(assert, s, `${n} waves`);
@@ -156,7 +156,7 @@ test('Show Solution shows the hidden periods in readable, read-only boxes; New G
     const b = s.boxes[6 + i];
     assert.equal(b.shown, i < n, `solution box ${i} shown`);
     assert.equal(b.disabled, true, `solution box ${i} takes no typing`);
-    if (i < n) assert.equal(b.value, s.formatted.solution[i], `solution box ${i}`);
+    if (i < n && s.exact) assert.equal(b.value, s.formatted.solution[i], `solution box ${i}`);
   }
   // The revealed periods can be read: their text is not greyed out to
   // nothing.
@@ -170,9 +170,33 @@ test('Show Solution shows the hidden periods in readable, read-only boxes; New G
   env.watch.check();
 });
 
+test('the plot, pressed by a click, Space or Return, says the trace again, and the load\'s words are said once the page shows', async () => {
+  await fresh();
+  const live = () => page.$eval('#live', (e) => e.textContent);
+  const load = await expectedWords(page, page.reference.updates[0].announce);
+  assert.match(load, /^New game, 3 waves, whole periods\. The trace /);
+  assert.equal(await live(), load, 'the load\'s words');
+  for (const how of ['click', ' ', 'Enter']) {
+    // An arrow first, so that the words the plot says are new ones.
+    await press('up1');
+    await page.waitForFunction((t) => document.getElementById('live').textContent === t, WAIT, await expectedWords(page));
+    page.reference.plotPressed();
+    const words = await expectedWords(page);
+    assert.equal(words, await page.$eval('#plot', (e) => e.getAttribute('aria-label')), 'the plot says its description');
+    if (how === 'click') {
+      await page.click('#plot');
+    } else {
+      await page.focus('#plot');
+      await page.keyboard.press(how);
+    }
+    await page.waitForFunction((t) => document.getElementById('live').textContent === t, WAIT, words);
+  }
+  env.watch.check();
+});
+
 test('the About box is a modal dialog that Escape and OK close, giving focus back', async () => {
   await fresh();
-  const lines = await page.evaluate(() => Array.from(window.kymoraProbe.M.aboutLines()));
+  const lines = aboutLines();
   await page.focus('#up1');
   for (const close of ['Escape', 'OK']) {
     await page.click('#HelpMenu');
@@ -227,7 +251,7 @@ test('the About box is a modal dialog that Escape and OK close, giving focus bac
 test('Exit ends the game with a plain message and a way to play again', async () => {
   await fresh();
   await menuCommand(page, 'GAmeMenu', 'ExitMenu');
-  await page.waitForFunction(() => window.kymoraTest.game.closed(), WAIT);
+  await page.waitForSelector('#ended', { ...WAIT, visible: true });
   // The game's controls are gone; something visible says it has ended and
   // offers a button that starts it again.
   const shown = await page.evaluate(() => {
@@ -246,9 +270,8 @@ test('Exit ends the game with a plain message and a way to play again', async ()
   assert.equal(shown.focus, shown.buttons[0], 'the focus is on it');
   const again = await page.evaluateHandle(() => document.activeElement);
   await Promise.all([page.waitForNavigation({ ...WAIT, waitUntil: 'load' }), again.asElement().click()]);
-  await page.waitForFunction(() => window.kymoraTest !== undefined, WAIT);
-  await page.evaluate(() => window.kymoraTest.ready);
-  assert.equal(await page.evaluate(() => window.kymoraTest.game.closed()), false);
+  await gameShown(page);
+  assert.equal(await page.$eval('#ended', (e) => e.hidden), true, 'a new game');
   env.watch.check();
 });
 
@@ -280,7 +303,8 @@ test('on a phone: the whole window fits the width and the arrows and menus work 
   await tap('OptionsMenu');
   await phone.waitForSelector('#AddWaveMenu', { ...WAIT, visible: true });
   await tap('AddWaveMenu');
-  await phone.waitForFunction(() => window.kymoraTest.game.state().waveCount === 4, WAIT);
+  phone.reference.up(1);
+  phone.reference.menu('AddWaveMenu');
   await settled(phone);
   assertPageMatchesCore(assert, await snapshot(phone), 'on a phone');
   await phone.close();
@@ -327,7 +351,7 @@ test('the core starts in browsers that compile it only in the background, and a 
   });
   await openGame(slow, env.server.url);
   await slow.click('#up0');
-  await slow.waitForFunction(() => window.kymoraTest.game.boxText(0) === ' 1', WAIT);
+  slow.reference.up(0);
   await settled(slow);
   assertPageMatchesCore(assert, await snapshot(slow), 'started in the background');
   await slow.close();
@@ -369,7 +393,7 @@ test('the page keeps no data and sends nothing: no storage, no cookies, only its
 
 test('Remove Wave moves the focus from the removed wave to the next control in the tab order, by keyboard and by pointer', async () => {
   await fresh();
-  const t = await page.evaluate(() => ({ options: window.kymoraProbe.M.formText('OptionsMenu'), remove: window.kymoraProbe.M.formText('RemoveWaveMenu') }));
+  const t = { options: formText('OptionsMenu'), remove: formText('RemoveWaveMenu') };
   const letter = (caption) => caption[caption.indexOf('&') + 1].toLowerCase();
   const active = () => page.evaluate(() => (document.activeElement === document.body ? 'body' : document.activeElement?.id ?? ''));
   for (const way of ['keyboard', 'pointer']) {
@@ -381,7 +405,6 @@ test('Remove Wave moves the focus from the removed wave to the next control in t
       // From six waves down to one, each time from the last wave's control.
       for (let waves = 6; waves > 1; --waves) {
         const id = `${control}${waves - 1}`;
-        const before = await page.evaluate(() => window.kymoraTest.game.redraws());
         if (way === 'keyboard') {
           await page.focus(`#${id}`);
           await page.keyboard.down('Alt');
@@ -394,8 +417,7 @@ test('Remove Wave moves the focus from the removed wave to the next control in t
           await page.waitForFunction((i) => document.activeElement?.id === i, WAIT, id);
           await menuCommand(page, 'OptionsMenu', 'RemoveWaveMenu');
         }
-        await page.waitForFunction((n) => window.kymoraTest.game.state().waveCount === n, WAIT, waves - 1);
-        await page.waitForFunction((n) => window.kymoraTest.game.redraws() > n, WAIT, before);
+        if (way === 'keyboard') page.reference.menu('RemoveWaveMenu');
         await settled(page);
         assert.equal(await page.$eval(`#${id}`, (e) => e.hidden), true, `#${id} is hidden with its wave`);
         // Every control after the removed wave's is hidden or disabled, so
@@ -429,7 +451,7 @@ test('on a phone the boxes ask for a keyboard with a point and a minus, at a siz
       await tap('OptionsMenu');
       await phone.waitForSelector('#HighFidelityMenu', { ...WAIT, visible: true });
       await tap('HighFidelityMenu');
-      await phone.waitForFunction(() => window.kymoraTest.game.state().highFidelity, WAIT);
+      await phone.waitForFunction(() => document.getElementById('HighFidelityMenu').getAttribute('aria-checked') === 'true', WAIT);
     }
     for (const b of await boxes()) {
       // A keyboard that has a point and a minus sign in every locale (a
@@ -442,7 +464,7 @@ test('on a phone the boxes ask for a keyboard with a point and a minus, at a siz
     await tap('period1');
     await phone.$eval('#period1', (e) => e.select());
     await phone.keyboard.type('12');
-    await phone.waitForFunction(() => window.kymoraTest.game.state().periodSetting[1] === 12, WAIT);
+    await phone.waitForFunction(() => document.getElementById('period1').getAttribute('aria-valuenow') === '12', WAIT);
     assert.equal(await phone.$eval('#period1', (e) => e.value), '12');
   }
   await phone.close();

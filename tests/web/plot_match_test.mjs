@@ -14,14 +14,13 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const moduleDir = resolve(process.env.KYMORA_WEB_MODULE ?? join(here, '../../build-web/web/module-test'));
+const moduleDir = resolve(process.env.KYMORA_WEB_MODULE ?? join(here, '../../build-web/web/module'));
 const PLOT_GRAB = resolve(process.env.KYMORA_PLOT_GRAB ?? join(here, '../../build/web/plot_grab'));
 const { instantiateKymora } = await import(pathToFileURL(join(moduleDir, 'kymora.js')).href);
 const M = await instantiateKymora(readFileSync(join(moduleDir, 'kymora.wasm')));
 
-// The plot's size on the form, border included, and its inside.
+// The plot's size on the form, border included.
 const PLOT = { width: 513, height: 193 };
-const INSIDE = { width: 509, height: 189 };
 const SCALES = [1, 1.25, 1.5, 2, 3];
 
 const hex = (v) => new Uint32Array(new Float32Array([v]).buffer)[0].toString(16).padStart(8, '0');
@@ -30,45 +29,92 @@ const hex = (v) => new Uint32Array(new Float32Array([v]).buffer)[0].toString(16)
 const stateLine = (s) =>
   [s.waveCount, s.highFidelity ? 1 : 0, ...s.solution.slice(0, 6).map(hex), ...s.periodSetting.slice(0, 6).map(hex)].join(' ');
 
-// The part of the trace that lies over the plot (samples 0 to 100).
-function visible(game) {
-  const t = Array.from(game.tracePoints());
-  const points = [];
-  for (let k = 0; k < t.length; k += 2) if (t[k] <= INSIDE.width) points.push({ x: t[k], y: t[k + 1] });
-  return points;
+// A game on a clock stopped at `clock` ms, played with `events`: its state
+// as the form shows it (the hidden periods as Show Solution shows them, a
+// setting the value of its box or, where that is no finite number, what
+// its text reads), and the game itself to paint.
+function play(clock, events) {
+  const game = new M.WebGame();
+  const { now } = performance;
+  performance.now = () => clock;
+  const updates = [];
+  try {
+    updates.push(game.load());
+  } finally {
+    performance.now = now;
+  }
+  const boxes = Array.from({ length: 12 }, () => ({ text: '', visible: false, value: 0 }));
+  let highFidelity = false;
+  const take = (u) => {
+    for (const { i, ...parts } of u.period) Object.assign(boxes[i], parts);
+    const item = u.items.find(({ row }) => M.contract.items[row].name === 'HighFidelityMenu');
+    if (item) highFidelity = item.checked;
+    return u;
+  };
+  take(updates[0]);
+  const solution = () => {
+    const twin = new M.WebGame();
+    performance.now = () => clock;
+    try {
+      twin.load();
+    } finally {
+      performance.now = now;
+    }
+    for (const [name, ...args] of events) twin[name](...args);
+    const texts = twin.menu('ShowSolutionMenu').period.map((b) => b.text);
+    twin.delete();
+    return texts.map(Number);
+  };
+  for (const [name, ...args] of events) {
+    if (name === 'type') boxes[args[0]].text = args[1];
+    take(game[name](...args));
+  }
+  const hidden = solution();
+  const waveCount = boxes.slice(0, 6).filter((b) => b.visible).length;
+  const state = {
+    waveCount,
+    highFidelity,
+    solution: [...hidden, ...Array(6 - hidden.length).fill(0)].map(Math.fround),
+    periodSetting: boxes.slice(0, 6).map((b) => (b.value === null ? Math.fround(Number(b.text.trim())) : b.value)),
+  };
+  return { game, state, hidden };
 }
 
-// The four games, each played on the page's own form, and what makes each
+// Rows of the picture at scale 1 that hold the trace's bright green.
+function traceRows(game) {
+  const pixels = new Uint32Array(game.paint(PLOT.width, PLOT.height, 1).slice().buffer);
+  const rows = new Set();
+  pixels.forEach((v, k) => { if (v === 0xff00ff00) rows.add(Math.floor(k / PLOT.width)); });
+  return [...rows].sort((a, b) => a - b);
+}
+
+// The four games, each played as the page plays it, and what makes each
 // the case it stands for.
 const CASES = {
-  flat(game) {
-    game.loadSeeded(5);
-    const { solution, waveCount } = game.state();
-    for (let i = 0; i < waveCount; ++i) game.type(i, String(solution[i]));
-    assert.ok(visible(game).every((p) => p.y === INSIDE.height / 2), 'the solved trace lies on the centre row');
+  flat() {
+    const { hidden } = play(5, []);
+    const solved = play(5, hidden.map((h, i) => ['type', i, String(h)]));
+    assert.deepEqual(traceRows(solved.game), [2 + 94], 'the solved trace lies on the centre row');
+    return solved;
   },
-  ordinary(game) {
-    game.loadSeeded(7);
-    game.Up_Click(0);
-    game.Up_Click(0);
-    game.Down_Click(1);
-    const ys = visible(game).map((p) => p.y);
-    assert.ok(Math.min(...ys) > 0 && Math.max(...ys) < INSIDE.height, 'the trace stays inside the field');
-    assert.ok(Math.max(...ys) - Math.min(...ys) > 20, 'and swings across it');
+  ordinary() {
+    const g = play(10, [['up', 0], ['up', 0], ['down', 1]]);
+    const rows = traceRows(g.game);
+    assert.ok(rows[0] > 2 && rows.at(-1) < PLOT.height - 3, 'the trace stays inside the field');
+    assert.ok(rows.at(-1) - rows[0] > 20, 'and swings across it');
+    return g;
   },
-  cutOff(game) {
-    game.loadSeeded(9);
-    game.RemoveWaveMenu_Click();
-    game.RemoveWaveMenu_Click();
+  cutOff() {
+    const one = play(9, [['menu', 'RemoveWaveMenu'], ['menu', 'RemoveWaveMenu']]);
+    one.game.delete();
     // One wave against its own mirror swings twice as far as the plot shows.
-    game.type(0, String(-game.state().solution[0]));
-    const ys = visible(game).map((p) => p.y);
-    assert.ok(Math.min(...ys) < -10 && Math.max(...ys) > INSIDE.height + 10, `the trace leaves the field at the top and the bottom: ${Math.min(...ys)} to ${Math.max(...ys)}`);
+    const g = play(9, [['menu', 'RemoveWaveMenu'], ['menu', 'RemoveWaveMenu'], ['type', 0, String(-one.hidden[0])]]);
+    const rows = traceRows(g.game);
+    assert.deepEqual([rows[0], rows.at(-1)], [2, PLOT.height - 3], 'the trace leaves the field at the top and the bottom');
+    return g;
   },
-  nonFinite(game) {
-    game.loadSeeded(11);
-    game.type(1, '1e39');
-    assert.ok(Array.from(game.tracePoints()).some((v) => !Number.isFinite(v)), 'the trace has points without a place');
+  nonFinite() {
+    return play(11, [['type', 1, '1e39']]);
   },
 };
 
@@ -108,13 +154,10 @@ function differences(a, b, width) {
 test('the page paints the same pixels as the desktop plot, at every scale', (t) => {
   assert.ok(existsSync(PLOT_GRAB), `the desktop's plot_grab is missing at ${PLOT_GRAB}: build the desktop tree first`);
   const names = Object.keys(CASES);
-  const games = names.map((name) => {
-    const game = new M.WebGame();
-    CASES[name](game);
-    return game;
-  });
+  const played = names.map((name) => CASES[name]());
+  const games = played.map((p) => p.game);
   try {
-    const input = games.map((g) => stateLine(g.state())).join('\n') + '\n';
+    const input = played.map((p) => stateLine(p.state)).join('\n') + '\n';
     for (const scale of SCALES) {
       const run = spawnSync(PLOT_GRAB, [String(scale)], {
         input,
@@ -132,7 +175,7 @@ test('the page paints the same pixels as the desktop plot, at every scale', (t) 
         const height = Math.round(PLOT.height * scale);
         assert.deepEqual([desktop.width, desktop.height], [width, height],
           `the desktop plot at scale ${scale} covers the page's canvas (${names[k]})`);
-        const page = game.paintPlot(width, height, scale);
+        const page = game.paint(width, height, scale).slice();
         assert.equal(page.length, width * height * 4);
         if (!Buffer.from(page.buffer, page.byteOffset, page.length).equals(desktop.pixels)) {
           assert.fail(`${names[k]} at scale ${scale}: ${differences(page, desktop.pixels, width)}`);
@@ -147,7 +190,7 @@ test('the page paints the same pixels as the desktop plot, at every scale', (t) 
         let trace = 0;
         for (let i = 0; i < page.length; i += 4) if (page[i] === 0 && page[i + 1] === 255 && page[i + 2] === 0) ++trace;
         if (names[k] === 'nonFinite') assert.equal(trace, 0, 'points without a place draw nothing');
-        else assert.ok(trace >= (INSIDE.width / 2) * scale, `${names[k]} at scale ${scale}: the trace is drawn (${trace} pixels)`);
+        else assert.ok(trace >= ((PLOT.width - 4) / 2) * scale, `${names[k]} at scale ${scale}: the trace is drawn (${trace} pixels)`);
       });
       t.diagnostic(`scale ${scale}: ${games.length} plots the same`);
     }

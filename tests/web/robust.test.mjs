@@ -1,6 +1,7 @@
 // What the desktop boxes survive the page survives: extreme and malformed
 // numbers, a megabyte pasted into a box, and a long seeded random play in
-// which every box must keep saying what the core's state says.  And the
+// which every control must keep saying what the core says (the site's
+// module in node, played alongside with the same events on the same clock).  And the
 // page itself: it runs under its own strict Content-Security-Policy, in a
 // <meta> or sent as a header, and whatever keeps the game from starting
 // shows a message that names the cause.
@@ -8,7 +9,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import {
-  assertPageMatchesCore, cannot, openGame, pagePerFile, settled, site, snapshot, WAIT,
+  assertPageMatchesCore, assertPlotMatches, cannot, contract, openGame, pagePerFile, settled, site, snapshot, WAIT,
 } from './harness.mjs';
 
 let env;
@@ -21,19 +22,15 @@ async function insert(i, text) {
   await page.focus(`#period${i}`);
   await page.$eval(`#period${i}`, (e) => e.select());
   await page.keyboard.sendCharacter(text);
-  await page.waitForFunction((k, n) => window.kymoraTest.game.boxText(k).length === n, WAIT, i, text.length);
+  page.reference.type(i, text);
   await settled(page);
 }
 
 async function step(id) {
-  const before = await page.evaluate(() => window.kymoraTest.game.redraws());
+  page.reference.click(id);
   await page.click(`#${id}`);
-  await page.waitForFunction((n) => window.kymoraTest.game.redraws() > n, WAIT, before);
   await settled(page);
 }
-
-// The setting the core must hold after box i was given `text`.
-const readBack = (text) => page.evaluate((t) => Math.fround(window.kymoraProbe.M.parseNumber(t)), text);
 
 const megabyte = (alphabet) => {
   let s = '';
@@ -66,11 +63,9 @@ test('extreme and malformed numbers typed, then stepped, keep the page and the c
       for (const box of c.text.length > 1000 ? [1] : [0, 2]) {
         await insert(box, c.text);
         let s = await snapshot(page);
-        const held = await page.evaluate((k) => window.kymoraTest.game.boxText(k), box);
-        assert.ok(held === c.text, `${c.name}: the core holds the typed text`);
         assert.ok(s.boxes[box].same, `${c.name}: the box shows the typed text`);
-        assert.ok(Object.is(s.state.periodSetting[box], await readBack(c.text)), `${c.name}: the setting reads the text`);
         assertPageMatchesCore(assert, s, c.name);
+        await assertPlotMatches(assert, page, c.name);
         for (const id of [`up${box}`, `down${box}`, `down${box}`]) {
           await step(id);
           s = await snapshot(page);
@@ -82,40 +77,29 @@ test('extreme and malformed numbers typed, then stepped, keep the page and the c
         // After up, down, down every setting is back in 0 to 15.
         const v = (await snapshot(page)).state.periodSetting[box];
         assert.ok(v >= 0 && v <= 15, `${c.name}, then up, down, down: the setting lies in 0 to 15, not ${v}`);
-        // The drawing followed, with nothing non-finite left behind in a
-        // stepped state.
-        const drawn = await page.evaluate(() => Array.from(window.kymoraTest.lastDrawn()));
-        assert.ok(drawn.every(Number.isFinite), `${c.name}: the stepped trace is finite`);
+        // The drawing followed.
+        await assertPlotMatches(assert, page, `${c.name}, stepped`);
       }
     });
   }
   env.watch.check();
 });
 
-// The random play runs inside the page: the DOM's own controls are clicked
-// and typed into by script, thousands of times, and every action is checked
-// against the core's state at once; the page's rendering is checked every
-// few hundred actions, after it has had its frames.
-function playInPage({ seed, actions, from }) {
-  const g = window.kymoraTest.game;
-  const M = window.kymoraProbe.M;
-  const byId = (id) => document.getElementById(id);
+// The random play: its actions are drawn here and played on the reference,
+// which gives what the page must show after each; the page then plays them
+// on its own controls by script, a batch at a time, and checks itself
+// against that after every action.  The page's plot is compared pixel for
+// pixel after each batch.
+function randomPlay(seed) {
   // (xorshift never leaves 0, so a zero seed starts elsewhere)
-  const p = (window.kymoraPlay ??= {
-    rng: seed >>> 0 || 0x9e3779b9,
-    programWrote: [true, true, true, true, true, true],
-    solutionShown: false,
-    recent: [],
-  });
+  let rng = seed >>> 0 || 0x9e3779b9;
   const next = () => {
-    // xorshift32
-    let x = p.rng;
-    x ^= x << 13;
-    x >>>= 0;
-    x ^= x >>> 17;
-    x ^= x << 5;
-    p.rng = x >>> 0;
-    return p.rng;
+    rng ^= rng << 13;
+    rng >>>= 0;
+    rng ^= rng >>> 17;
+    rng ^= rng << 5;
+    rng >>>= 0;
+    return rng;
   };
   const pick = (n) => next() % n;
   const randomFrom = (alphabet, length) => {
@@ -139,132 +123,107 @@ function playInPage({ seed, actions, from }) {
       default: return randomFrom('0123456789.eE-+ &Habc', 200 + pick(2000));
     }
   };
-  const fail = (n, message) => {
-    throw new Error(`seed ${seed}, action ${n + 1}: ${message}; the last actions: ${p.recent.join(' | ')}`);
-  };
-  const read = (t) => Math.fround(M.parseNumber(t));
-  // The rules that tie the core's box texts to its state.
-  const checkCore = (n) => {
-    const s = g.state();
-    if (s.waveCount < 1 || s.waveCount > 6) fail(n, `wave count ${s.waveCount}`);
-    for (let i = 0; i < 6; ++i) {
-      const inPlay = i < s.waveCount;
-      if (g.boxVisible(i) !== inPlay || g.arrowsVisible(i) !== inPlay) fail(n, `wave ${i} shown: ${!inPlay}`);
-      if (!inPlay) continue;
-      const t = g.boxText(i);
-      const v = s.periodSetting[i];
-      if (p.programWrote[i]) {
-        if (t !== M.formatNumber(v)) fail(n, `box ${i} shows '${t.slice(0, 60)}', setting ${v}`);
-        if (read(M.formatNumber(v)) === v && read(t) !== v) fail(n, `box ${i} '${t}' does not read back as ${v}`);
-      } else if (!Object.is(read(t), v) && !(read(t) === v)) {
-        fail(n, `typed box ${i} '${t.slice(0, 60)}' (${t.length} chars) reads ${read(t)}, setting ${v}`);
-      }
-      if (g.boxVisible(6 + i) !== p.solutionShown) fail(n, `solution box ${i} shown`);
-      if (p.solutionShown && g.boxText(6 + i) !== M.formatNumber(s.solution[i])) fail(n, `solution box ${i}`);
-    }
-    for (let i = 6; i < 12; ++i) {
-      if (g.boxEnabled(i)) fail(n, `solution box ${i - 6} enabled`);
-      if (i - 6 >= s.waveCount && g.boxVisible(i)) fail(n, `solution box ${i - 6} shown beyond the waves`);
-    }
-    if (g.menuEnabled('AddWave') !== s.waveCount < 6) fail(n, 'Add Wave enabled');
-    if (g.menuEnabled('RemoveWave') !== s.waveCount > 1) fail(n, 'Remove Wave enabled');
-    if (g.menuChecked('HighFidelity') !== s.highFidelity) fail(n, 'High Fidelity check');
-  };
-  const checkNewGame = (n) => {
-    const s = g.state();
-    for (let i = 0; i < s.waveCount; ++i) {
-      const h = s.solution[i];
-      if (s.periodSetting[i] !== 0 || g.boxText(i) !== ' 0') fail(n, `new game: box ${i}`);
-      if (!(h >= (s.highFidelity ? Math.fround(0.1) : 1) && h <= 15)) fail(n, `new game: hidden period ${h}`);
-      if (i > 0 && s.solution[i - 1] < h) fail(n, 'new game: hidden periods out of order');
-    }
-  };
-  const type = (i, t) => {
-    const box = byId(`period${i}`);
-    box.focus();
-    let value = box.value;
-    switch (pick(4)) {
-      case 0: value = ''; break;
-      case 1: value = value.slice(0, Math.max(0, value.length - 1 - pick(4))); break;
-      default: break;
-    }
-    box.value = value + t;
-    box.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: t.length > 40 ? 'insertFromPaste' : 'insertText', data: t }));
-    p.programWrote[i] = false;
-  };
-  const command = (id) => {
-    const item = byId(id);
-    if (item.getAttribute('aria-disabled') === 'true') return false;  // a player cannot choose it
-    item.click();
-    return true;
-  };
-
-  for (let n = from; n < from + actions; ++n) {
-    const s = g.state();
-    const wave = pick(s.waveCount);
+  // The next action on `reference`, played there: what the page is to do,
+  // and what it must show afterwards.
+  return (reference) => {
+    const f = reference.form;
+    const waves = f.arrows.filter(Boolean).length;
+    const wave = pick(waves);
     const roll = pick(100);
-    let what;
+    let action;
     if (roll < 35) {
-      const up = roll % 2 === 0;
-      what = `${up ? 'Up' : 'Down'}(${wave})`;
-      byId(`${up ? 'up' : 'down'}${wave}`).click();
-      p.programWrote[wave] = true;
+      action = { click: `${roll % 2 === 0 ? 'up' : 'down'}${wave}` };
+      reference.click(action.click);
     } else if (roll < 70) {
-      const t = text();
-      what = `type '${t.slice(0, 40)}' (${t.length} chars) into ${wave}`;
-      type(wave, t);
-    } else if (roll < 76) {
-      what = 'NewGameMenu';
-      command('NewGameMenu');
-      p.solutionShown = false;
-      p.programWrote.fill(true);
-      checkNewGame(n);
-    } else if (roll < 82) {
-      what = 'ShowSolutionMenu';
-      command('ShowSolutionMenu');
-      p.solutionShown = true;
+      // What the box holds, or less of it, and the text after it.
+      const held = f.boxes[wave].text;
+      const keep = [0, Math.max(0, held.length - 1 - pick(4)), held.length, held.length][pick(4)];
+      // A one-line box drops line breaks from what it is given.
+      const t = text().replace(/[\r\n]/g, '');
+      action = { type: wave, text: held.slice(0, keep) + t, paste: t.length > 40 };
+      reference.type(wave, action.text);
     } else {
-      const id = ['AddWaveMenu', 'RemoveWaveMenu', 'HighFidelityMenu'][roll % 3];
-      what = id;
-      const before = g.state();
-      if (command(id)) {
-        const after = g.state();
-        const change = id === 'AddWaveMenu' ? 1 : id === 'RemoveWaveMenu' ? -1 : 0;
-        if (after.waveCount !== before.waveCount + change) fail(n, `${id}: ${before.waveCount} waves became ${after.waveCount}`);
-        if (after.highFidelity !== (before.highFidelity !== (id === 'HighFidelityMenu'))) fail(n, `${id}: fidelity`);
-        p.solutionShown = false;
-        p.programWrote.fill(true);
-        checkNewGame(n);
-      } else if (!(id === 'AddWaveMenu' ? before.waveCount === 6 : id === 'RemoveWaveMenu' ? before.waveCount === 1 : false)) {
-        fail(n, `${id} is disabled with ${before.waveCount} waves`);
-      }
+      const id = ['NewGameMenu', 'ShowSolutionMenu', 'AddWaveMenu', 'RemoveWaveMenu', 'HighFidelityMenu'][roll % 5];
+      action = { click: id };
+      const before = waves;
+      reference.menu(id);
+      const after = reference.form.arrows.filter(Boolean).length;
+      const change = id === 'AddWaveMenu' ? (before < 6 ? 1 : 0) : id === 'RemoveWaveMenu' ? (before > 1 ? -1 : 0) : 0;
+      if (after !== before + change) throw new Error(`${id}: ${before} waves became ${after}`);
     }
-    p.recent.push(`${n + 1}: ${what}`);
-    if (p.recent.length > 8) p.recent.shift();
-    checkCore(n);
-  }
-  return { recent: p.recent.slice(-3) };
+    const { boxes, arrows, items, description } = reference.form;
+    action.want = {
+      boxes: boxes.map((b) => [b.text, b.visible, b.enabled, b.value === null ? null : String(b.value)]),
+      arrows: [...arrows],
+      items: contract.items.map((item, k) => (item.separator ? null : [item.name, items[k].enabled, items[k].checked])),
+      description: reference.clock === null ? null : description,
+    };
+    return action;
+  };
 }
 
-test('a seeded random play of 10,000 actions keeps every box equal to the core', async () => {
+// Plays `actions` in the page, checking it after each.
+function playInPage(actions) {
+  const byId = (id) => document.getElementById(id);
+  const shown = (e) => !e.hidden && e.getClientRects().length > 0;
+  actions.forEach((action, n) => {
+    if (action.click) {
+      const e = byId(action.click);
+      // A disabled menu item is one a player cannot choose; clicking it
+      // does nothing, as the reference's choice did nothing.
+      e.click();
+    } else {
+      const box = byId(`period${action.type}`);
+      box.focus();
+      box.value = action.text;
+      box.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: action.paste ? 'insertFromPaste' : 'insertText' }));
+    }
+    const fail = (what) => {
+      throw new Error(`action ${n + 1} of the batch (${JSON.stringify({ ...action, want: undefined }).slice(0, 120)}): ${what}`);
+    };
+    const want = action.want;
+    want.boxes.forEach(([text, visible, enabled, value], i) => {
+      const e = byId(`period${i}`);
+      if (shown(e) !== visible) fail(`box ${i} shown ${!visible}`);
+      if (e.disabled === enabled) fail(`box ${i} disabled ${!enabled}`);
+      if (visible && (i < 6 || want.description !== null) && e.value !== text) fail(`box ${i} shows '${e.value.slice(0, 60)}', not '${text.slice(0, 60)}'`);
+      if (visible && i < 6 && e.getAttribute('aria-valuenow') !== value) fail(`box ${i} value ${e.getAttribute('aria-valuenow')}, not ${value}`);
+    });
+    want.arrows.forEach((v, i) => {
+      if (shown(byId(`up${i}`)) !== v || shown(byId(`down${i}`)) !== v) fail(`arrows ${i} shown ${!v}`);
+    });
+    for (const item of want.items) {
+      if (!item) continue;
+      const [name, enabled, checked] = item;
+      if (byId(name).getAttribute('aria-disabled') !== String(!enabled)) fail(`${name} enabled ${!enabled}`);
+      if (name === 'HighFidelityMenu' && byId(name).getAttribute('aria-checked') !== String(checked)) fail(`${name} checked ${!checked}`);
+    }
+    if (want.description !== null && byId('plot').getAttribute('aria-label') !== want.description) fail('the plot\'s description');
+  });
+}
+
+test('a seeded random play of 10,000 actions keeps every control equal to the core', async () => {
   const seed = Number(process.env.KYMORA_RANDOM_PLAY_SEED ?? (Date.now() % 2 ** 31));
   const actions = Math.max(10_000, Number(process.env.KYMORA_RANDOM_PLAY_ACTIONS ?? 0));
   console.log(`random play seed ${seed} (set KYMORA_RANDOM_PLAY_SEED to replay), ${actions} actions`);
-  // The core draws its games from the same seed, so that a replay plays the
-  // same games.
-  await openGame(page, env.server.url, { seed });
+  // The page's clock stands at the seed, so that a replay plays the same
+  // games.
+  const reference = await openGame(page, env.server.url, { seed });
+  const nextAction = randomPlay(seed);
   const batch = 250;
   const started = Date.now();
   for (let from = 0; from < actions; from += batch) {
+    const played = [];
+    for (let n = from; n < Math.min(from + batch, actions); ++n) played.push(nextAction(reference));
     try {
-      await page.evaluate(playInPage, { seed, actions: Math.min(batch, actions - from), from });
+      await page.evaluate(playInPage, played);
     } catch (e) {
-      throw new Error(`random play seed ${seed}: ${e.message}`);
+      throw new Error(`random play seed ${seed}, from action ${from + 1}: ${e.message}`);
     }
-    // The page's own rendering, once it has had its frames.
     await settled(page);
     const s = await snapshot(page);
     assertPageMatchesCore(assert, s, `random play seed ${seed} after ${from + batch} actions`);
+    await assertPlotMatches(assert, page, `random play seed ${seed} after ${from + batch} actions`);
     env.watch.check();
   }
   console.log(`random play: ${actions} actions in ${((Date.now() - started) / 1000).toFixed(1)} s`);
@@ -334,7 +293,7 @@ test('the game plays under its policy sent as a header, with or without the <met
       await openGame(p, env.server.url);
       assert.equal(await p.evaluate(() => document.querySelector('meta[http-equiv="Content-Security-Policy"]') !== null), meta);
       await p.click('#up0');
-      await p.waitForFunction(() => window.kymoraTest.game.boxText(0) === ' 1', WAIT);
+      p.reference.up(0);
       await settled(p);
       assertPageMatchesCore(assert, await snapshot(p), `the policy as a header${meta ? ' and a <meta>' : ''}`);
       // The help page opens under the same header.

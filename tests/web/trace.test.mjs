@@ -1,6 +1,7 @@
-// The numbers the page draws the trace from are, bit for bit, what the
-// native build's ComputeTrace gives for the same state: for fresh and
-// seeded games, stepped and typed settings, high fidelity, one to six
+// The plot the page shows is, pixel for pixel, the picture the site's
+// module paints for the game (run in node on the page's clock, with the
+// same events), and that picture is the desktop plot's: for fresh games on
+// several clocks, stepped and typed settings, high fidelity, one to six
 // waves, and settings far beyond the float range.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -8,19 +9,18 @@ import { spawnSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import {
-  menuCommand, NATIVE_BUILD, openGame, pagePerFile, settled, WAIT,
+  assertPlotMatches, cannot, menuCommand, NATIVE_BUILD, openGame, pagePerFile, settled,
 } from './harness.mjs';
 
-// The native tool: reads states, one a line, and writes the trace of each
-// for the plot's inside of 509 × 189 pixels.
-const TRACE_DUMP = process.env.KYMORA_TRACE_DUMP || join(NATIVE_BUILD, 'web/trace_dump');
+// The desktop's plot: reads states, one a line, and writes the plot's
+// pixels for each at a device scale.
+const PLOT_GRAB = process.env.KYMORA_PLOT_GRAB || join(NATIVE_BUILD, 'web/plot_grab');
 
 let env;
 let page;
 pagePerFile((e, p) => { env = e; page = p; });
 
 const hex = (v) => new Uint32Array(new Float32Array([v]).buffer)[0].toString(16).padStart(8, '0');
-const fromHex = (h) => new Float32Array(new Uint32Array([parseInt(h, 16)]).buffer)[0];
 
 // One line per state: the wave count, the fidelity (0 or 1), then the six
 // hidden periods and the six settings as the bits of their floats.
@@ -28,71 +28,52 @@ function stateLine(s) {
   return [s.waveCount, s.highFidelity ? 1 : 0, ...s.solution.slice(0, 6).map(hex), ...s.periodSetting.slice(0, 6).map(hex)].join(' ');
 }
 
-function nativeTraces(states) {
-  const run = spawnSync(TRACE_DUMP, [], { input: states.map(stateLine).join('\n') + '\n', encoding: 'utf8', maxBuffer: 1 << 28 });
-  assert.equal(run.status, 0, `${TRACE_DUMP} failed: ${run.stderr}`);
-  const lines = run.stdout.trim().split('\n');
-  assert.equal(lines.length, states.length, 'one trace per state');
-  return lines.map((line) => line.trim().split(/\s+/).map(fromHex));
+// The desktop plot at scale 1 for each state, RGBA.
+function desktopPlots(states) {
+  const run = spawnSync(PLOT_GRAB, ['1'], {
+    input: states.map(stateLine).join('\n') + '\n',
+    maxBuffer: 1 << 28,
+    env: { ...process.env, QT_QPA_PLATFORM: 'offscreen' },
+    timeout: 120_000,
+  });
+  assert.equal(run.status, 0, `${PLOT_GRAB} failed: ${run.error ?? ''} ${run.stderr}`);
+  const images = [];
+  let at = 0;
+  for (let k = 0; k < states.length; ++k) {
+    const newline = run.stdout.indexOf(0x0a, at);
+    const [width, height] = run.stdout.subarray(at, newline).toString('latin1').split(' ').map(Number);
+    images.push({ width, height, pixels: run.stdout.subarray(newline + 1, newline + 1 + width * height * 4) });
+    at = newline + 1 + width * height * 4;
+  }
+  return images;
 }
 
-// The state and the drawn trace, every number as the bits of its float
-// (infinities and NaN do not leave the page as numbers).
+// The page's canvas against the module's picture, and the state kept for
+// the desktop's.
 async function capture(label) {
   await settled(page);
-  const r = await page.evaluate(() => {
-    const bits = (values) => Array.from(new Uint32Array(Float32Array.from(values).buffer));
-    const s = window.kymoraTest.game.state();
-    return {
-      waveCount: s.waveCount,
-      highFidelity: s.highFidelity,
-      solution: bits(s.solution),
-      periodSetting: bits(s.periodSetting),
-      drawn: bits(window.kymoraTest.lastDrawn()),
-    };
-  });
-  const floats = (words) => Array.from(new Float32Array(Uint32Array.from(words).buffer));
-  return {
-    label,
-    state: {
-      waveCount: r.waveCount,
-      highFidelity: r.highFidelity,
-      solution: floats(r.solution),
-      periodSetting: floats(r.periodSetting),
-    },
-    drawn: floats(r.drawn),
-  };
+  await assertPlotMatches(assert, page, label);
+  return { label, state: page.reference.state(), picture: page.reference.picture(513, 193, 1) };
 }
 
 async function press(id) {
-  const before = await page.evaluate(() => window.kymoraTest.game.redraws());
   await page.click(`#${id}`);
-  await page.waitForFunction((n) => window.kymoraTest.game.redraws() > n, WAIT, before);
+  page.reference.click(id);
 }
 
 async function typeInto(i, text) {
   await page.focus(`#period${i}`);
   await page.$eval(`#period${i}`, (e) => e.select());
   await page.keyboard.sendCharacter(text);
-  await page.waitForFunction((k, t) => window.kymoraTest.game.boxText(k) === t, WAIT, i, text);
+  page.reference.type(i, text);
 }
 
-async function command(menu, item) {
-  const before = await page.evaluate(() => window.kymoraTest.game.redraws());
-  await menuCommand(page, menu, item);
-  await page.waitForFunction((n) => window.kymoraTest.game.redraws() > n, WAIT, before);
-}
-
-test("the page draws the native build's trace, bit for bit", async (t) => {
-  if (!existsSync(TRACE_DUMP)) {
-    assert.fail(`the native trace tool ${TRACE_DUMP} is missing: build the desktop tree first (KYMORA_NATIVE_BUILD)`);
-  }
+test("the page shows the module's picture, and the module's picture is the desktop's", { skip: cannot('beforeScripts') }, async (t) => {
+  assert.ok(existsSync(PLOT_GRAB), `the desktop's plot_grab is missing at ${PLOT_GRAB}: build the desktop tree first (KYMORA_NATIVE_BUILD)`);
   const samples = [];
-  await openGame(page, env.server.url);
-  samples.push(await capture('a fresh game'));
-  for (const seed of [1, 2, 7, 1234, 99999, 2 ** 31 + 5]) {
-    await openGame(page, env.server.url, { seed });
-    samples.push(await capture(`seeded load ${seed}`));
+  for (const clock of [1, 2, 7, 1234, 99999, 2 ** 31 + 5]) {
+    await openGame(page, env.server.url, { seed: clock });
+    samples.push(await capture(`a game on the clock ${clock}`));
   }
   await press('up0');
   await press('up0');
@@ -104,7 +85,7 @@ test("the page draws the native build's trace, bit for bit", async (t) => {
     await typeInto(box, text);
     samples.push(await capture(`typed ${text} into box ${box}`));
   }
-  await command('OptionsMenu', 'HighFidelityMenu');
+  await menuCommand(page, 'OptionsMenu', 'HighFidelityMenu');
   await press('up0');
   await press('down1');
   await press('down1');
@@ -112,41 +93,28 @@ test("the page draws the native build's trace, bit for bit", async (t) => {
   await typeInto(2, '4.35');
   samples.push(await capture('high fidelity, typed 4.35'));
   for (let n = 4; n <= 6; ++n) {
-    await command('OptionsMenu', 'AddWaveMenu');
+    await menuCommand(page, 'OptionsMenu', 'AddWaveMenu');
     await press(`up${n - 1}`);
     samples.push(await capture(`${n} waves, high fidelity`));
   }
-  await command('OptionsMenu', 'HighFidelityMenu');
+  await menuCommand(page, 'OptionsMenu', 'HighFidelityMenu');
   for (let i = 0; i < 6; ++i) await press(i % 2 ? `up${i}` : `down${i}`);
   samples.push(await capture('6 waves, stepped'));
   await typeInto(5, '1e39');
   samples.push(await capture('6 waves, one infinite'));
   for (let n = 5; n >= 1; --n) {
-    await command('OptionsMenu', 'RemoveWaveMenu');
+    await menuCommand(page, 'OptionsMenu', 'RemoveWaveMenu');
     await press('up0');
     samples.push(await capture(`${n} waves`));
   }
   env.watch.check();
 
-  const native = nativeTraces(samples.map((s) => s.state));
-  let nonFinite = 0;
+  const desktop = desktopPlots(samples.map((s) => s.state));
   samples.forEach((s, k) => {
-    assert.equal(s.drawn.length, 1002, `${s.label}: the start point and 500 points`);
-    const expected = native[k];
-    assert.equal(expected.length, 1002, `${s.label}: the native trace has the start point and 500 points`);
-    for (let i = 0; i < 1002; ++i) {
-      const a = s.drawn[i];
-      const b = expected[i];
-      if (Number.isNaN(a) || Number.isNaN(b)) {
-        assert.ok(Number.isNaN(a) && Number.isNaN(b), `${s.label}: value ${i} is ${a} on the page, ${b} natively`);
-        ++nonFinite;
-        continue;
-      }
-      if (!Number.isFinite(a)) ++nonFinite;
-      assert.equal(hex(a), hex(b), `${s.label}: value ${i} (${i < 2 ? 'start' : `point ${(i >> 1) - 1}`} ${i % 2 ? 'y' : 'x'}) ` +
-        `is ${a} on the page, ${b} natively; state ${stateLine(s.state)}`);
-    }
+    assert.deepEqual([desktop[k].width, desktop[k].height], [513, 193], `${s.label}: the desktop plot's size`);
+    let differ = 0;
+    for (let i = 0; i < s.picture.length; ++i) if (s.picture[i] !== desktop[k].pixels[i]) ++differ;
+    assert.equal(differ, 0, `${s.label}: ${differ} bytes differ from the desktop's plot; state ${stateLine(s.state)}`);
   });
-  assert.ok(nonFinite > 0, 'the infinite settings were among the samples');
-  t.diagnostic(`${samples.length} states compared, ${samples.length * 1002} numbers`);
+  t.diagnostic(`${samples.length} games compared`);
 });

@@ -16,8 +16,7 @@ import { randomUUID } from 'node:crypto';
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import os from 'node:os';
-import { deflateSync } from 'node:zlib';
-import { decodePng } from './png.mjs';
+import pngjs from 'pngjs';
 
 const DRIVER = process.env.KYMORA_WEBKIT_DRIVER || '/usr/bin/WebKitWebDriver';
 const MINIBROWSER = process.env.KYMORA_MINIBROWSER || findMiniBrowser();
@@ -697,20 +696,16 @@ export class Page {
     const png = Buffer.from(await this.send('GET', '/screenshot'), 'base64');
     if (!clip) return png;
     const ratio = await this.evaluate(() => devicePixelRatio);
-    const image = decodePng(png);
+    const image = pngjs.PNG.sync.read(png);
     const x0 = Math.round(clip.x * ratio);
     const y0 = Math.round(clip.y * ratio);
-    const width = Math.round(clip.width * ratio);
-    const height = Math.round(clip.height * ratio);
-    const out = Buffer.alloc(width * height * 4);
-    for (let y = 0; y < height; ++y) {
-      for (let x = 0; x < width; ++x) {
-        const inside = x0 + x >= 0 && y0 + y >= 0 && x0 + x < image.width && y0 + y < image.height;
-        const p = inside ? image.at(x0 + x, y0 + y) : [0, 0, 0, 0];
-        out.set(p, (y * width + x) * 4);
-      }
-    }
-    return encodePng(width, height, out);
+    const out = new pngjs.PNG({ width: Math.round(clip.width * ratio), height: Math.round(clip.height * ratio) });
+    // What lies outside the screenshot stays transparent.
+    const [x, y] = [Math.max(0, x0), Math.max(0, y0)];
+    const width = Math.min(image.width, x0 + out.width) - x;
+    const height = Math.min(image.height, y0 + out.height) - y;
+    if (width > 0 && height > 0) pngjs.PNG.bitblt(image, out, x, y, width, height, x - x0, y - y0);
+    return pngjs.PNG.sync.write(out);
   }
 
   async close() {
@@ -816,6 +811,16 @@ class Browser {
     return (await this.createBrowserContext()).newPage();
   }
 
+  // Every window of the browser: the pages made, and those a page opened.
+  async pages() {
+    const pages = [];
+    for (const context of this.contexts) {
+      pages.push(...context.pages);
+      for (const target of await context.targets()) pages.push(await target.page());
+    }
+    return pages;
+  }
+
   async waitForTarget(predicate, { timeout = 30_000 } = {}) {
     const deadline = Date.now() + timeout;
     for (;;) {
@@ -840,46 +845,4 @@ export async function launchWebKit({ scale = null, timeout = 60_000 } = {}) {
   if (scale !== null && !Number.isInteger(scale)) throw new Error(`WebKitGTK scales a screen by whole numbers, not ${scale}`);
   const xvfb = await startXvfb();
   return new Browser({ display: xvfb.display, scale, timeout }, xvfb);
-}
-
-// --- PNG writing, for screenshots cut to a clip ----------------------------
-
-const CRC_TABLE = Array.from({ length: 256 }, (_, n) => {
-  let c = n;
-  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-  return c >>> 0;
-});
-
-function crc32(bytes) {
-  let c = 0xffffffff;
-  for (const b of bytes) c = CRC_TABLE[(c ^ b) & 0xff] ^ (c >>> 8);
-  return (c ^ 0xffffffff) >>> 0;
-}
-
-function chunk(type, body) {
-  const head = Buffer.alloc(8);
-  head.writeUInt32BE(body.length, 0);
-  head.write(type, 4, 'latin1');
-  const crc = Buffer.alloc(4);
-  crc.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), body])), 0);
-  return Buffer.concat([head, body, crc]);
-}
-
-// 8-bit RGBA, every row unfiltered.
-export function encodePng(width, height, rgba) {
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(width, 0);
-  header.writeUInt32BE(height, 4);
-  header.set([8, 6, 0, 0, 0], 8);
-  const raw = Buffer.alloc(height * (width * 4 + 1));
-  for (let y = 0; y < height; ++y) {
-    raw[y * (width * 4 + 1)] = 0;
-    raw.set(rgba.subarray(y * width * 4, (y + 1) * width * 4), y * (width * 4 + 1) + 1);
-  }
-  return Buffer.concat([
-    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
-    chunk('IHDR', header),
-    chunk('IDAT', deflateSync(raw)),
-    chunk('IEND', Buffer.alloc(0)),
-  ]);
 }

@@ -1,7 +1,8 @@
 // Kymora's page: starts the game's core (WebAssembly), passes every click,
-// key and keystroke to the core as one event, and shows the form's value
-// the core answers with: the boxes' texts, what is shown, enabled and
-// checked, the trace's description and what to announce.  The form's words,
+// key and keystroke to the core as one event, and does what the core
+// answers with: shows what changed on the form (the boxes' texts, what is
+// shown, enabled and checked, the trace's description), says what it is to
+// say, opens what it is to open and moves the focus where it is told.  The form's words,
 // its menus and its tab order are the core's too, written into the page
 // when the site is built, and so are the counts and sizes the page shares
 // with the core: it reads them from the core's contract.  The page decides
@@ -15,19 +16,6 @@ const byId = (id) => document.getElementById(id);
 // How long after an announcement's live region is emptied it is given the
 // words: long enough for the browser to pass on the empty region first.
 const ANNOUNCE_DELAY_MS = 100;
-
-// The page's session, for the module that imports this one: a promise that
-// resolves once the first trace is drawn, the core, the game, and a render
-// of what the core says.  Nothing of it is reachable from the page's window;
-// the tests' flavour of the page hands it to the tests.
-let resolveReady;
-let rejectReady;
-const ready = new Promise((resolve, reject) => {
-  resolveReady = resolve;
-  rejectReady = reject;
-});
-ready.catch(() => {});
-export const session = { ready, core: null, game: null, render: () => {} };
 
 // Replaces the message that the game is starting with the one that names
 // why it cannot: the page's first script does this, and this is the same
@@ -93,7 +81,6 @@ function start() {
   document.dispatchEvent(new Event("kymora-running"));
   if (typeof WebAssembly !== "object" || typeof WebAssembly.instantiate !== "function") {
     showMessage("unsupported");
-    rejectReady(new Error("no WebAssembly"));
     return;
   }
   const failed = (error) => {
@@ -103,16 +90,9 @@ function start() {
     if (error instanceof DamagedCore) showMessage("damaged");
     else if (error instanceof WebAssembly.CompileError) showMessage("refused", said);
     else showMessage("failed", said);
-    rejectReady(error);
     if (typeof window.reportError === "function") window.reportError(error);
   };
-  const begin = (M) => {
-    session.core = M;
-    const game = new M.WebGame();
-    session.game = game;
-    buildForm(M, game);
-  };
-  startCore().then(begin).catch(failed);
+  startCore().then((M) => buildForm(M, new M.WebGame())).catch(failed);
   // While the core comes: the plot's drawing context, which the plot takes
   // up once the game starts (the same context for the same canvas).
   byId("plot").getContext("2d", { alpha: false });
@@ -128,19 +108,16 @@ function buildForm(M, game) {
   const items = contract.items.map((item) => byId(item.name));
   const plotCanvas = byId("plot");
   const live = byId("live");
-  let firstDrawn = false;
   let plot = null;
 
-  // --- What the core says, shown ----------------------------------------------
-  // Only what changed is written, as each write makes the browser look at
-  // the page again; the page comes with the form as a new game first shows
-  // it, so the first showing changes next to nothing.
+  // --- What the core says, done -----------------------------------------------
+  // Only what changed is written, as the core tells, since each write makes
+  // the browser look at the page again.
 
-  // Each announcement of the core is spoken once: the live region is
-  // emptied at once and given the words in a later task, so that the same
-  // words said again are a new addition to it, and only the addition is
-  // read.  A newer announcement replaces one not yet given.
-  let lastAnnouncements = -1;
+  // Each of the core's words are spoken once: the live region is emptied
+  // at once and given the words in a later task, so that the same words
+  // said again are a new addition to it, and only the addition is read.
+  // Newer words replace ones not yet given.
   let fillLater = 0;
   function announce(text) {
     window.clearTimeout(fillLater);
@@ -148,83 +125,60 @@ function buildForm(M, game) {
     fillLater = window.setTimeout(() => { live.textContent = text; }, ANNOUNCE_DELAY_MS);
   }
 
-  // The controls in the order the Tab key takes them, as the core says.
-  const tabOrder = contract.tabOrder.map(byId);
-  const takesFocus = (e) => !e.hidden && !e.disabled && e.closest("[hidden]") === null;
-  // When a command hides or disables the control that has the focus, the
-  // focus goes on to the next control in the tab order that can take it,
-  // as on the desktop, and never falls to the page itself.
-  function keepFocus(from) {
-    const at = tabOrder.indexOf(from);
-    if (at < 0 || takesFocus(from)) return;
-    for (let k = 1; k < tabOrder.length; ++k) {
-      const next = tabOrder[(at + k) % tabOrder.length];
-      if (takesFocus(next)) {
-        next.focus({ preventScroll: true });
-        return;
-      }
-    }
-  }
-
   const setAttribute = (element, name, value) => {
     if (value === null) element.removeAttribute(name);
-    else if (element.getAttribute(name) !== value) element.setAttribute(name, value);
+    else element.setAttribute(name, value);
   };
 
-  // Shows the form's value the core answered an event with.
+  // Does what the core answered an event with.
   let ended = false;
+  let timer = 0;
   function render(update) {
-    const focused = document.activeElement;
-    update.period.forEach((shown, i) => {
+    for (const { i, text, visible, enabled, value } of update.period) {
       const box = boxes[i];
-      if (box.hidden === shown.visible) box.hidden = !shown.visible;
-      // A hidden box is brought up to date when it is shown.  A box the
-      // player is typing into already holds what they typed; writing the
-      // same text again would move their caret.
-      if (shown.visible && box.value !== shown.text) box.value = shown.text;
-      if (box.disabled === shown.enabled) box.disabled = !shown.enabled;
+      if (visible !== undefined) box.hidden = !visible;
+      if (enabled !== undefined) box.disabled = !enabled;
+      if (text !== undefined) box.value = text;
+      if (i >= contract.firstSolutionBox) continue;
       // A setting box is a value control to assistive technology: its value
       // is the period the game reads from it, and its text what it holds.
       // It claims no range: a typed period may lie outside the arrows' 0
       // to 15, and text that is no number has no value at all.
-      if (i < contract.firstSolutionBox) {
-        setAttribute(box, "aria-valuenow", shown.value === null ? null : String(shown.value));
-        setAttribute(box, "aria-valuetext", shown.text.trim() || null);
-      }
-    });
-    update.arrows.forEach((shown, i) => {
-      if (ups[i].hidden === shown) {
-        ups[i].hidden = !shown;
-        downs[i].hidden = !shown;
-      }
-    });
-    update.items.forEach((shown, k) => {
-      if (contract.items[k].separator) return;
-      setAttribute(items[k], "aria-disabled", String(!shown.enabled));
-      if (contract.items[k].checkable) setAttribute(items[k], "aria-checked", String(shown.checked));
-    });
-    if (update.redraw && plot) plot.redraw();
-    setAttribute(plotCanvas, "aria-label", update.description);
-    // What the core announces after a command; none for the load that
-    // builds the page, which a screen reader reads as a page.
-    if (update.announcements !== lastAnnouncements) {
-      if (lastAnnouncements >= 0) announce(update.announcement);
-      lastAnnouncements = update.announcements;
+      if (text !== undefined) setAttribute(box, "aria-valuetext", text.trim() || null);
+      if (value !== undefined) setAttribute(box, "aria-valuenow", value === null ? null : String(value));
     }
+    for (const { i, visible } of update.arrows) ups[i].hidden = downs[i].hidden = !visible;
+    for (const { row, enabled, checked } of update.items) {
+      setAttribute(items[row], "aria-disabled", String(!enabled));
+      if (contract.items[row].checkable) setAttribute(items[row], "aria-checked", String(checked));
+    }
+    if (update.description !== undefined) setAttribute(plotCanvas, "aria-label", update.description);
+    if (update.redraw && plot) plot.redraw();
+    if (update.timer !== undefined) {
+      window.clearInterval(timer);
+      if (update.timer) timer = window.setInterval(handle(() => game.timer()), contract.timer1IntervalMs);
+    }
+    if (update.announce) announce(update.announce);
     if (update.closed) endGame();
-    else keepFocus(focused);
+    if (update.focus) byId(update.focus).focus({ preventScroll: true });
     if (update.open === "help") showHelp();
     else if (update.open === "about") showAbout();
   }
-  session.render = () => render(game.last);
 
-  // Passes one event to the core, then shows what it answers.
+  // Passes one event to the core, then does what it answers.
   const handle = (event) => () => {
     if (!ended) render(event());
   };
 
   boxes.forEach((box, i) => {
-    box.addEventListener("input", handle(() => game.type(i, box.value)));
+    // Any text the player puts in the box, by any means, is the game's to
+    // read; the box holds it, and its value text says so.
+    const typed = (text) => {
+      if (box.value !== text) box.value = text;
+      setAttribute(box, "aria-valuetext", text.trim() || null);
+      handle(() => game.type(i, text))();
+    };
+    box.addEventListener("input", () => typed(box.value));
     // A paste reaches the game as pasted, carriage returns and line feeds
     // included, which a one-line box would turn into spaces or drop: the
     // text the box holds with the pasted text in place of the selection.
@@ -232,8 +186,7 @@ function buildForm(M, game) {
       const pasted = event.clipboardData?.getData("text/plain");
       if (typeof pasted !== "string" || box.disabled || box.readOnly) return;
       event.preventDefault();
-      const text = box.value.slice(0, box.selectionStart) + pasted + box.value.slice(box.selectionEnd);
-      handle(() => game.type(i, text))();
+      typed(box.value.slice(0, box.selectionStart) + pasted + box.value.slice(box.selectionEnd));
     });
     // A setting box is a spin button: Up and Down step its wave, as its
     // arrows do.
@@ -253,17 +206,20 @@ function buildForm(M, game) {
       if (event.key === "Enter" && event.repeat) event.preventDefault();
     });
   }
+  // The core hears where the focus is, to move it on when a command hides
+  // or disables the control that has it.
+  for (const control of contract.tabOrder) {
+    byId(control).addEventListener("focus", () => game.focused(control));
+  }
 
   // The plot takes the focus as a control of its own, a button: pressed
   // (Space, Return, a click or a tap) it says the trace in words again.
-  const sayTrace = () => {
-    if (!game.closed()) announce(game.description());
-  };
-  plotCanvas.addEventListener("click", sayTrace);
+  const pressPlot = handle(() => game.plotPressed());
+  plotCanvas.addEventListener("click", pressPlot);
   plotCanvas.addEventListener("keydown", (event) => {
     if (event.key !== " " && event.key !== "Enter") return;
     event.preventDefault();
-    if (!event.repeat) sayTrace();
+    if (!event.repeat) pressPlot();
   });
 
   // --- The menus -----------------------------------------------------------------
@@ -372,33 +328,22 @@ function buildForm(M, game) {
   byId("playAgain").addEventListener("click", () => window.location.reload());
 
   // --- Load ------------------------------------------------------------------------
-  const start = game.load(contract.layout.plotInsideWidth, contract.layout.plotInsideHeight);
+  // The page shows, then the core's load is done: its words said, the focus
+  // on the plot; the plot draws the game's trace from now on, the first one
+  // at once.
   byId("window").hidden = false;
   byId("window").inert = false;
   byId("window").classList.remove("loading");
   byId("starting").hidden = true;
   document.dispatchEvent(new Event("kymora-started"));
-  render(start);
-  // The focus starts on the plot, as in the desktop window, so that the
-  // first Tab reaches the first box; unless the player has already put it
-  // somewhere while the game was starting.
-  // Its ring shows once the player uses the keyboard, not for a player who
-  // taps or clicks.
-  if (document.activeElement === null || document.activeElement === document.body) {
-    plotCanvas.classList.add("quiet-focus");
-    const ring = () => plotCanvas.classList.remove("quiet-focus");
-    document.addEventListener("keydown", ring, { capture: true, once: true });
-    plotCanvas.addEventListener("blur", ring, { once: true });
-    plotCanvas.focus({ preventScroll: true });
-  }
-  // The plot draws the game's trace from now on, the first one at once.
-  plot = new Plot(plotCanvas, contract.layout.plotWidth, (width, height, ratio) => game.paint(width, height, ratio), () => {
-    if (!firstDrawn) {
-      firstDrawn = true;
-      resolveReady();
-    }
-  });
-  window.setTimeout(handle(() => game.timer()), contract.timer1IntervalMs);
+  // The focus starts on the plot, as the load says; its ring shows once
+  // the player uses the keyboard, not for a player who taps or clicks.
+  plotCanvas.classList.add("quiet-focus");
+  const ring = () => plotCanvas.classList.remove("quiet-focus");
+  document.addEventListener("keydown", ring, { capture: true, once: true });
+  plotCanvas.addEventListener("blur", ring, { once: true });
+  render(game.load());
+  plot = new Plot(plotCanvas, contract.layout.plotWidth, (width, height, ratio) => game.paint(width, height, ratio), () => {});
 
   window.addEventListener("load", registerServiceWorker);
   if (document.readyState === "complete") registerServiceWorker();

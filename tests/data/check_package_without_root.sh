@@ -104,7 +104,7 @@ for case in "${supported[@]}"; do
         [ "$(grep -v '^apt-get install ' "$work/calls")" = "$expected" ] \
             || fail "$name: the printed command does not run '${expected//$'\n'/; }' before installing: $line"
         [ "$(tail -n 1 "$work/calls")" = "$install" ] || fail "$name: the command does not install last: $line"
-        for package in cmake ninja-build g++ qt6-base-dev librsvg2-bin "$liberation" emscripten node-terser \
+        for package in cmake ninja-build g++ qt6-base-dev librsvg2-bin "$liberation" emscripten esbuild \
             dpkg-dev debhelper libgtest-dev git; do
             grep -qxF -- "$package" <<<"$words" || fail "$name: $command's command does not name $package: $install"
         done

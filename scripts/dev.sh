@@ -283,7 +283,9 @@ fuzz_briefly() {
 # times, reprotest, sbuild on Debian 12, 13 and unstable, then piuparts and
 # autopkgtest on fresh roots.
 release_checks() {
-    run_ctest --label-regex '^(package|fresh_root)$'
+    # Two at a time: the sbuild builds beside the checks on fresh roots,
+    # which mostly wait for apt (the release's build and reprotest run alone).
+    run_ctest --label-regex '^(package|fresh_root)$' --parallel 2
 }
 
 # --- Phases of the test command, each timed ----------------------------------

@@ -325,15 +325,16 @@ HWND Mainform::Make(std::size_t stop, const FormState& form) const
                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdOf(control))), instance_, nullptr);
     if (made == nullptr) return nullptr;
     controls_[stop] = made;
-    // After the nearest control before it in the tab order that is made.
-    HWND after = HWND_TOP;
-    for (std::size_t before = stop; before-- > 0;) {
-        if (controls_[before] != nullptr) {
-            after = controls_[before];
-            break;
+    // A new control comes last in the tab order: one made after a control
+    // that follows it goes after the nearest made control before it.
+    const auto later = controls_.begin() + static_cast<std::ptrdiff_t>(stop) + 1;
+    if (std::any_of(later, controls_.end(), [](HWND c) { return c != nullptr; })) {
+        HWND after = HWND_TOP;
+        for (std::size_t before = stop; before-- > 0 && after == HWND_TOP;) {
+            if (controls_[before] != nullptr) after = controls_[before];
         }
+        SetWindowPos(made, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
     }
-    SetWindowPos(made, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
     switch (control.kind) {
     case ControlKind::Plot: SetWindowLongPtrW(made, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this)); break;
     case ControlKind::Box:

@@ -5,6 +5,7 @@
 #include <oleacc.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -97,17 +98,44 @@ LRESULT CALLBACK BoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, 
     return DefSubclassProc(hwnd, message, wParam, lParam);
 }
 
+// The control's child id.
+int IdOf(const Control& control)
+{
+    switch (control.kind) {
+    case ControlKind::Box: return IDC_BOX0 + control.index;
+    case ControlKind::Up: return IDC_UP0 + control.index;
+    case ControlKind::Down: return IDC_DOWN0 + control.index;
+    case ControlKind::Plot: break;
+    }
+    return IDC_PLOT;
+}
+
 // The form's control that the window's child `id` is.
 std::optional<Control> ControlFor(int id)
 {
-    if (id == IDC_PLOT) return Control{ControlKind::Plot};
-    if (id >= IDC_BOX0 && id < IDC_BOX0 + kPeriodBoxes) return Control{ControlKind::Box, id - IDC_BOX0};
-    if (id >= IDC_UP0 && id < IDC_UP0 + kMaxWaves) return Control{ControlKind::Up, id - IDC_UP0};
-    if (id >= IDC_DOWN0 && id < IDC_DOWN0 + kMaxWaves) return Control{ControlKind::Down, id - IDC_DOWN0};
+    for (const Control& control : kTabOrder) {
+        if (IdOf(control) == id) return control;
+    }
     return std::nullopt;
 }
 
-void ShowControl(HWND control, bool shown) { ShowWindow(control, shown ? SW_SHOWNA : SW_HIDE); }
+// The control's place in the tab order.
+std::size_t StopOf(const Control& control)
+{
+    return static_cast<std::size_t>(std::ranges::find(kTabOrder, control) - std::begin(kTabOrder));
+}
+
+// Whether the form shows the control.
+bool Shown(const FormState& form, const Control& control)
+{
+    switch (control.kind) {
+    case ControlKind::Box: return form.period[At(control.index)].visible;
+    case ControlKind::Up:
+    case ControlKind::Down: return form.arrowsVisible[At(control.index)];
+    case ControlKind::Plot: break;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -231,47 +259,12 @@ bool Mainform::OnCreate(HWND hwnd)
     dpi_ = GetDpiForWindow(hwnd);
     if (dpi_ == 0) dpi_ = 96;
     arrowFont_ = SystemFont(dpi_, 13, FW_BOLD);
-    // Each control made in tab order, which the Tab key walks, and a group
-    // of its own, so that the arrow keys do not move the focus.
-    const FormState& form = load_.form;
-    for (const Control& stop : kTabOrder) {
-        const std::size_t i = At(stop.index);
-        const auto child = [&](const wchar_t* cls, const std::string& text, DWORD style, int id, HFONT font) {
-            const RECT at = PlaceOf(stop);
-            const HWND made = CreateWindowExW(stop.kind == ControlKind::Box ? WS_EX_CLIENTEDGE : 0, cls,
-                                              Wide(text).c_str(), WS_CHILD | WS_GROUP | WS_TABSTOP | style, at.left,
-                                              at.top, at.right - at.left, at.bottom - at.top, hwnd,
-                                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
-            if (font != nullptr) SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-            return made;
-        };
-        const auto arrowStyle = [&] { return BS_PUSHBUTTON | BS_NOTIFY | (form.arrowsVisible[i] ? WS_VISIBLE : 0U); };
-        switch (stop.kind) {
-        case ControlKind::Plot:
-            plot_ = child(kPlotClass, "", WS_VISIBLE, IDC_PLOT, nullptr);
-            SetWindowLongPtrW(plot_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-            break;
-        case ControlKind::Box: {
-            const BoxShown& box = form.period[i];
-            boxes_[i] = child(WC_EDITW, box.text, ES_RIGHT | ES_AUTOHSCROLL | (box.visible ? WS_VISIBLE : 0U) |
-                                                      (box.enabled ? 0U : WS_DISABLED),
-                              IDC_BOX0 + stop.index, nullptr);
-            SendMessageW(boxes_[i], EM_SETLIMITTEXT, 0, 0);  // no limit on a box's text
-            SetWindowSubclass(boxes_[i], BoxProc, 1, 0);
-            FitText(i, Wide(box.text));
-            NameControl(boxes_[i], Wide(form_text::PeriodName(stop.index)));
-            break;
-        }
-        case ControlKind::Up:
-            ups_[i] = child(WC_BUTTONW, form_text::kUpCaption, arrowStyle(), IDC_UP0 + stop.index, arrowFont_);
-            NameControl(ups_[i], Wide(form_text::UpName(stop.index)));
-            break;
-        case ControlKind::Down:
-            downs_[i] = child(WC_BUTTONW, form_text::kDownCaption, arrowStyle(), IDC_DOWN0 + stop.index, arrowFont_);
-            NameControl(downs_[i], Wide(form_text::DownName(stop.index)));
-            break;
-        }
+    // The controls that the load shows; the others are made when first
+    // shown.
+    for (std::size_t stop = 0; stop < std::size(kTabOrder); ++stop) {
+        if (Shown(load_.form, kTabOrder[stop])) Make(stop, load_.form);
     }
+    plot_ = controls_[0];
     if (plot_ == nullptr) return false;
     LoadIcons();
     // Placed again where the window's DPI is not the system's.
@@ -306,14 +299,57 @@ void Mainform::BuildMenus(const FormState& form)
 
 HWND Mainform::ControlOf(const Control& control) const
 {
-    const std::size_t i = At(control.index);
-    switch (control.kind) {
-    case ControlKind::Box: return boxes_[i];
-    case ControlKind::Up: return ups_[i];
-    case ControlKind::Down: return downs_[i];
-    case ControlKind::Plot: break;
+    const std::size_t stop = StopOf(control);
+    return controls_[stop] != nullptr || hwnd_ == nullptr ? controls_[stop] : Make(stop, flow_.Form());
+}
+
+// Makes the control at tab stop `stop` as `form` shows it, in its place in
+// the tab order, which the Tab key walks, and a group of its own, so that
+// the arrow keys do not move the focus.
+HWND Mainform::Make(std::size_t stop, const FormState& form) const
+{
+    const Control& control = kTabOrder[stop];
+    const int index = control.index;
+    const bool box = control.kind == ControlKind::Box;
+    const wchar_t* cls = box ? WC_EDITW : control.kind == ControlKind::Plot ? kPlotClass : WC_BUTTONW;
+    const std::string text = box ? form.period[At(index)].text
+                             : control.kind == ControlKind::Up   ? form_text::kUpCaption
+                             : control.kind == ControlKind::Down ? form_text::kDownCaption
+                                                                 : "";
+    DWORD style = WS_CHILD | WS_GROUP | WS_TABSTOP | (Shown(form, control) ? WS_VISIBLE : 0U);
+    if (box) style |= ES_RIGHT | ES_AUTOHSCROLL | (form.period[At(index)].enabled ? 0U : WS_DISABLED);
+    if (control.kind == ControlKind::Up || control.kind == ControlKind::Down) style |= BS_PUSHBUTTON | BS_NOTIFY;
+    const RECT at = PlaceOf(control);
+    const HWND made = CreateWindowExW(box ? WS_EX_CLIENTEDGE : 0, cls, Wide(text).c_str(), style, at.left, at.top,
+                                      at.right - at.left, at.bottom - at.top, hwnd_,
+                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdOf(control))), instance_, nullptr);
+    if (made == nullptr) return nullptr;
+    controls_[stop] = made;
+    // A new control comes last in the tab order: one made after a control
+    // that follows it goes after the nearest made control before it.
+    const auto later = controls_.begin() + static_cast<std::ptrdiff_t>(stop) + 1;
+    if (std::any_of(later, controls_.end(), [](HWND c) { return c != nullptr; })) {
+        HWND after = HWND_TOP;
+        for (std::size_t before = stop; before-- > 0 && after == HWND_TOP;) {
+            if (controls_[before] != nullptr) after = controls_[before];
+        }
+        SetWindowPos(made, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
     }
-    return plot_;
+    switch (control.kind) {
+    case ControlKind::Plot: SetWindowLongPtrW(made, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this)); break;
+    case ControlKind::Box:
+        SendMessageW(made, EM_SETLIMITTEXT, 0, 0);  // no limit on a box's text
+        SetWindowSubclass(made, BoxProc, 1, 0);
+        FitText(made, index, Wide(text));
+        NameControl(made, Wide(form_text::PeriodName(index)));
+        break;
+    case ControlKind::Up:
+    case ControlKind::Down:
+        SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(arrowFont_), FALSE);
+        NameControl(made, Wide(control.kind == ControlKind::Up ? form_text::UpName(index) : form_text::DownName(index)));
+        break;
+    }
+    return made;
 }
 
 // Where a control stands in device pixels: its place in form pixels scaled
@@ -344,7 +380,7 @@ RECT Mainform::WindowRect(DWORD style) const
     return rect;
 }
 
-HFONT Mainform::BoxFont(int pixels)
+HFONT Mainform::BoxFont(int pixels) const
 {
     HFONT& font = boxFonts_[At(kBoxFontPixels - pixels)];
     if (font == nullptr) font = SystemFont(dpi_, pixels, FW_NORMAL);
@@ -354,9 +390,8 @@ HFONT Mainform::BoxFont(int pixels)
 // The box shows `text` in the largest of its sizes that fits it whole
 // between its margins, with a pixel either side for the edit control's own
 // rounding of its glyphs' places.
-void Mainform::FitText(std::size_t box, const std::wstring& text)
+void Mainform::FitText(HWND control, int box, const std::wstring& text) const
 {
-    const HWND control = boxes_[box];
     RECT client;
     GetClientRect(control, &client);
     const int room = client.right - 2 * Scale(kBoxMargin + 1);
@@ -369,8 +404,8 @@ void Mainform::FitText(std::size_t box, const std::wstring& text)
     }
     SelectObject(dc, old);
     ReleaseDC(control, dc);
-    if (boxPixels_[box] == pixels) return;
-    boxPixels_[box] = pixels;
+    if (boxPixels_[At(box)] == pixels) return;
+    boxPixels_[At(box)] = pixels;
     // A new font sets the edit control's margins anew.
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(BoxFont(pixels)), TRUE);
     SendMessageW(control, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(Scale(kBoxMargin), Scale(kBoxMargin)));
@@ -401,7 +436,7 @@ void Mainform::OnCommand(int id, HWND control, UINT code)
     if (from->kind == ControlKind::Box && code == EN_CHANGE && !writing_) {
         std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
         text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
-        FitText(At(from->index), text);
+        FitText(control, from->index, text);
         Render(flow_.Typed(from->index, Narrow(text)));
     }
 }
@@ -418,11 +453,13 @@ void Mainform::OnDpiChanged(UINT dpi, const RECT& suggested)
     boxPixels_ = {};
     DeleteObject(arrowFont_);
     arrowFont_ = SystemFont(dpi_, 13, FW_BOLD);
-    for (const Control& stop : kTabOrder) {
+    for (std::size_t i = 0; i < controls_.size(); ++i) {
+        const Control& stop = kTabOrder[i];
+        const HWND control = controls_[i];
+        if (control == nullptr) continue;
         const RECT at = PlaceOf(stop);
-        const HWND control = ControlOf(stop);
         MoveWindow(control, at.left, at.top, at.right - at.left, at.bottom - at.top, TRUE);
-        if (stop.kind == ControlKind::Box) FitText(At(stop.index), Wide(flow_.Form().period[At(stop.index)].text));
+        if (stop.kind == ControlKind::Box) FitText(control, stop.index, Wide(flow_.Form().period[At(stop.index)].text));
         if (stop.kind == ControlKind::Up || stop.kind == ControlKind::Down) {
             SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(arrowFont_), TRUE);
         }
@@ -450,22 +487,27 @@ void Mainform::Render(const FormUpdate& update)
     if (hwnd_ == nullptr) return;
     const FormState& form = update.form;
     const FormChanges& changed = update.changed;
-    for (std::size_t i = 0; i < kPeriodBoxes; ++i) {
+    for (std::size_t stop = 0; stop < controls_.size(); ++stop) {
+        const Control& control = kTabOrder[stop];
+        const HWND made = controls_[stop];
+        const std::size_t i = At(control.index);
+        // A control not yet made is made as the form shows it, once shown.
+        if (made == nullptr && Shown(form, control)) Make(stop, form);
+        if (made == nullptr || control.kind == ControlKind::Plot) continue;
+        if (control.kind != ControlKind::Box) {
+            if (changed.arrows[i]) ShowWindow(made, form.arrowsVisible[i] ? SW_SHOWNA : SW_HIDE);
+            continue;
+        }
         const BoxShown& box = form.period[i];
         if (changed.boxText[i]) {
             const std::wstring text = Wide(box.text);
             writing_ = true;
-            SetWindowTextW(boxes_[i], text.c_str());
+            SetWindowTextW(made, text.c_str());
             writing_ = false;
-            FitText(i, text);
+            FitText(made, control.index, text);
         }
-        if (changed.boxEnabled[i]) EnableWindow(boxes_[i], box.enabled);
-        if (changed.boxVisible[i]) ShowControl(boxes_[i], box.visible);
-    }
-    for (std::size_t i = 0; i < kMaxWaves; ++i) {
-        if (!changed.arrows[i]) continue;
-        ShowControl(ups_[i], form.arrowsVisible[i]);
-        ShowControl(downs_[i], form.arrowsVisible[i]);
+        if (changed.boxEnabled[i]) EnableWindow(made, box.enabled);
+        if (changed.boxVisible[i]) ShowWindow(made, box.visible ? SW_SHOWNA : SW_HIDE);
     }
     for (std::size_t row = 0; row < kItemCount; ++row) {
         if (!changed.items[row] || kItems[row].IsSeparator()) continue;

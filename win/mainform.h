@@ -43,10 +43,12 @@ public:
     bool PreTranslate(MSG& msg);
 
     HWND Window() const { return hwnd_; }
-    HWND Plot() const { return plot_; }
-    HWND Box(int i) const { return boxes_[static_cast<std::size_t>(i)]; }
-    HWND UpButton(int i) const { return ups_[static_cast<std::size_t>(i)]; }
-    HWND DownButton(int i) const { return downs_[static_cast<std::size_t>(i)]; }
+    // The form's controls.  Each is made when the form first shows it, or
+    // when it is first asked for here.
+    HWND Plot() const { return ControlOf({form_commands::ControlKind::Plot}); }
+    HWND Box(int i) const { return ControlOf({form_commands::ControlKind::Box, i}); }
+    HWND UpButton(int i) const { return ControlOf({form_commands::ControlKind::Up, i}); }
+    HWND DownButton(int i) const { return ControlOf({form_commands::ControlKind::Down, i}); }
     HMENU Menus() const { return menu_; }
     static UINT CommandOf(std::size_t row) { return static_cast<UINT>(1000 + row); }
 
@@ -73,27 +75,27 @@ private:
 
     void BuildMenus(const FormState& form);
     HWND ControlOf(const form_commands::Control& control) const;
+    HWND Make(std::size_t stop, const FormState& form) const;
     RECT PlaceOf(const form_commands::Control& control) const;
     RECT WindowRect(DWORD style) const;
     int Scale(int formPixels) const;
-    HFONT BoxFont(int pixels);
-    void FitText(std::size_t box, const std::wstring& text);
+    HFONT BoxFont(int pixels) const;
+    void FitText(HWND box, int index, const std::wstring& text) const;
     void Render(const FormUpdate& update);
     void Speak(const std::string& text);
     void OpenHelp();
 
     HINSTANCE instance_;
     HWND hwnd_ = nullptr;
+    // The controls in tab order, each made when first needed.
+    mutable std::array<HWND, std::size(form_commands::kTabOrder)> controls_{};
     HWND plot_ = nullptr;
-    std::array<HWND, kPeriodBoxes> boxes_{};
-    std::array<HWND, kMaxWaves> ups_{};
-    std::array<HWND, kMaxWaves> downs_{};
     HMENU menu_ = nullptr;
     UINT dpi_ = 96;
     // The box fonts at this DPI, by size, made when first needed; the size
     // each box now shows.
-    std::array<HFONT, kBoxFontPixels - kSmallestBoxFontPixels + 1> boxFonts_{};
-    std::array<int, kPeriodBoxes> boxPixels_{};
+    mutable std::array<HFONT, kBoxFontPixels - kSmallestBoxFontPixels + 1> boxFonts_{};
+    mutable std::array<int, kPeriodBoxes> boxPixels_{};
     HFONT arrowFont_ = nullptr;
     std::array<HICON, 2> icons_{};
     GameFlow flow_;

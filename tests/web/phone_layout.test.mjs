@@ -17,7 +17,12 @@ after(async () => {
   await env?.tearDown();
 });
 
-const phone = (width, height) => ({ width, height, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+// A phone's screen; where the engine cannot make the pointer coarse, a
+// window of the same size with a fine one (its targets 24 px, not 44),
+// which the same layout rules fill.
+const phone = (width, height) => (cannot('touch') || cannot('coarsePointer')
+  ? { width, height, deviceScaleFactor: 1 }
+  : { width, height, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
 // A screen this engine's automation cannot give a page, with the reason.
 function cannotShow(viewport) {
   if (viewport.hasTouch) return cannot('touch') || cannot('coarsePointer');

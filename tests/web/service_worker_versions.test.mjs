@@ -96,21 +96,31 @@ test('during a deploy a page never starts with another release\'s module', { ski
   watch.check();
 });
 
-test('with the network stalled the kept copy starts within three seconds', async (t) => {
-  const { context, page } = await firstVisit();
-  server.stalled = true;
-  watch.mute(page);
-  try {
-    const from = Date.now();
-    await page.reload({ waitUntil: 'load', timeout: WAIT.timeout });
-    await started(page);
-    const took = Date.now() - from;
-    t.diagnostic(`the kept copy started in ${took} ms`);
-    assert.ok(took < 3000, `the kept copy started in ${took} ms`);
-  } finally {
-    server.stalled = false;
+test('with the network stalled, or the page trickling in, the kept copy starts within three seconds', async (t) => {
+  const ways = [
+    ['the network stalled', () => { server.stalled = true; }],
+    ['a new page answered at once and its body trickling in over 8 s', () => {
+      deploy(nextRelease());
+      server.trickle('index.html', 8000);
+    }],
+  ];
+  for (const [how, slow] of ways) {
+    const { context, page } = await firstVisit();
+    slow();
+    watch.mute(page);
+    try {
+      const from = Date.now();
+      await page.reload({ waitUntil: 'load', timeout: WAIT.timeout });
+      await started(page);
+      const took = Date.now() - from;
+      t.diagnostic(`${how}: the kept copy started in ${took} ms`);
+      assert.ok(took < 3000, `${how}: the kept copy started in ${took} ms`);
+      assert.equal((await releases(page)).page, 'first', `${how}: the kept page`);
+    } finally {
+      server.reset();
+    }
+    await context.close();
   }
-  await context.close();
   watch.check();
 });
 

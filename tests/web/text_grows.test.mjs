@@ -84,39 +84,37 @@ function cutText() {
 const PHONES = [[320, 640], [360, 740], [390, 844]].map(([width, height]) => ({ width, height, deviceScaleFactor: 3, isMobile: true, hasTouch: true }));
 
 test('with the text at 150 % and 200 %, and with the WCAG text spacing, no text is cut off and nothing runs past a phone\'s screen', { skip: cannot('devTools') || cannot('touch') }, async (t) => {
-  for (const viewport of PHONES) {
-    for (const standard of [24, 32]) {
-      for (const spacing of [false, true]) {
-        const at = `${viewport.width} px, text ${standard} px${spacing ? ', text spacing' : ''}`;
-        const p = await pageWith(viewport, standard, spacing);
-        await go(p, env.server.url);
-        const cut = [];
-        // At 200 %, in light and dark, each view is shot too.
-        const scheme = viewport.width === 360 ? 'dark' : 'light';
-        await p.page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
-        const look = async (what, shot) => {
-          for (const c of await p.page.evaluate(cutText)) cut.push(`${what}: ${c}`);
-          if (standard === 32 && !spacing) await shoot(p.page, `text200-${scheme}-${viewport.width}x${viewport.height}-${shot}`);
-        };
-        await look('the game', 'game');
-        for (const menu of ['GAmeMenu', 'OptionsMenu', 'HelpMenu']) {
-          await p.page.click(`#${menu}`);
-          await p.page.waitForSelector(`#${menu}-items`, { ...WAIT, visible: true });
-          await look(`the menu ${menu}`, menu);
-          await p.page.click(`#${menu}`);
-          await p.page.waitForSelector(`#${menu}-items`, { ...WAIT, hidden: true });
-        }
-        await menuCommand(p.page, 'HelpMenu', 'AboutMenu');
-        await p.page.waitForSelector('#AboutKymora[open]', WAIT);
-        await look('the About box', 'about');
-        await go(p, `${env.server.url}help.html`);
-        await look('the help', 'help');
-        t.diagnostic(`${at}: ${cut.length} cut`);
-        assert.deepEqual(cut, [], at);
-        await p.cdp.detach();
-        await p.page.close();
-      }
+  // Each phone at both sizes, with and without the spacing; at 200 % also
+  // in the dark scheme, and each view at 200 % shot.
+  const cases = PHONES.flatMap((viewport) => [24, 32].flatMap((standard) => [false, true].flatMap((spacing) =>
+    (standard === 32 && !spacing ? ['light', 'dark'] : ['light']).map((scheme) => ({ viewport, standard, spacing, scheme })))));
+  for (const { viewport, standard, spacing, scheme } of cases) {
+    const at = `${viewport.width} px, text ${standard} px${spacing ? ', text spacing' : ''}, ${scheme}`;
+    const p = await pageWith(viewport, standard, spacing);
+    await p.page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
+    await go(p, env.server.url);
+    const cut = [];
+    const look = async (what, shot) => {
+      for (const c of await p.page.evaluate(cutText)) cut.push(`${what}: ${c}`);
+      if (standard === 32 && !spacing) await shoot(p.page, `text200-${scheme}-${viewport.width}x${viewport.height}-${shot}`);
+    };
+    await look('the game', 'game');
+    for (const menu of ['GAmeMenu', 'OptionsMenu', 'HelpMenu']) {
+      await p.page.click(`#${menu}`);
+      await p.page.waitForSelector(`#${menu}-items`, { ...WAIT, visible: true });
+      await look(`the menu ${menu}`, menu);
+      await p.page.click(`#${menu}`);
+      await p.page.waitForSelector(`#${menu}-items`, { ...WAIT, hidden: true });
     }
+    await menuCommand(p.page, 'HelpMenu', 'AboutMenu');
+    await p.page.waitForSelector('#AboutKymora[open]', WAIT);
+    await look('the About box', 'about');
+    await go(p, `${env.server.url}help.html`);
+    await look('the help', 'help');
+    t.diagnostic(`${at}: ${cut.length} cut`);
+    assert.deepEqual(cut, [], at);
+    await p.cdp.detach();
+    await p.page.close();
   }
   env.watch.check();
 });

@@ -18,10 +18,10 @@
 // time, its page is served; if that page is the kept release's, the game's
 // module comes from the cache with it, and if it is another release's (a
 // new deploy), the module comes from the server alone, never from the kept
-// release.  If the server fails or is slow to answer, the kept page serves,
-// and the kept module with it, at once.  Other files (the help, the icons,
-// the manifest) come fresh from the server while it answers, else from the
-// cache.
+// release.  If the server fails, or has not brought the whole page within
+// PAGE_PATIENCE_MS, the kept page serves, and the kept module with it, at
+// once.  Other files (the help, the icons, the manifest) come fresh from
+// the server while it answers, else from the cache.
 
 const VERSION = "@KYMORA_SITE_VERSION@";
 const RELEASE = @KYMORA_SITE_FILES@;
@@ -121,6 +121,7 @@ async function page(event, url) {
     if (pages.size > 32) pages.clear();
     pages.set(client, release);
   }
+  const asked = Date.now();
   const fresh = fetch(new Request(url.origin + url.pathname, { cache: "no-cache", credentials: "same-origin" }));
   fresh.catch(() => {});
   let answer = null;
@@ -131,12 +132,27 @@ async function page(event, url) {
   }
   const keptPage = await kept("./");
   if (answer && answer.ok && answer.type === "basic") {
-    const body = await answer.arrayBuffer();
-    const same = keptPage !== null && hex(await crypto.subtle.digest("SHA-256", body)) === RELEASE["./"];
-    settle(same ? "kept" : "other");
-    // A page of another release: the worker looks for that release.
-    if (!same) event.waitUntil(self.registration.update().catch(() => {}));
-    return new Response(body, { status: answer.status, statusText: answer.statusText, headers: answer.headers });
+    // The whole page is read, to tell its release; one whose body is slow
+    // to come gives way to the kept page as one slow to answer does.
+    let body = null;
+    try {
+      body = keptPage
+        ? await inTime(answer.arrayBuffer(), Math.max(0, PAGE_PATIENCE_MS - (Date.now() - asked)))
+        : await answer.arrayBuffer();
+    } catch {
+      body = null;
+    }
+    if (body) {
+      const same = keptPage !== null && hex(await crypto.subtle.digest("SHA-256", body)) === RELEASE["./"];
+      settle(same ? "kept" : "other");
+      // A page of another release: the worker looks for that release.
+      if (!same) event.waitUntil(self.registration.update().catch(() => {}));
+      return new Response(body, { status: answer.status, statusText: answer.statusText, headers: answer.headers });
+    }
+    if (!keptPage) {
+      settle("other");
+      return Response.error();
+    }
   }
   if (keptPage) {
     settle("kept");

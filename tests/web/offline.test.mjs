@@ -107,12 +107,12 @@ test('a new version served is picked up on the next visit', async () => {
   // The next version: a service worker of another version, and a page that
   // says which it is.
   const worker = site('sw.js').toString('utf8');
-  const version = /const VERSION = "([^"]*)"/.exec(worker);
+  const version = /const VERSION ?= ?"([^"]*)"/.exec(worker);
   assert.ok(version, 'the service worker carries the site version');
   assert.doesNotMatch(version[1], /@/, 'the build wrote the version into the service worker');
   // The next release's page, and its worker, which names that page's hash.
   const index = site('index.html').toString('utf8').replace('<head>', '<head>\n<meta name="kymora-test-build" content="next">');
-  const pageHash = /"\.\/": "([0-9a-f]{64})"/.exec(worker);
+  const pageHash = /"\.\/": ?"([0-9a-f]{64})"/.exec(worker);
   assert.ok(pageHash, 'the service worker names the hash of the release\'s page');
   env.server.override('sw.js', worker.replace(version[0], `const VERSION = "${version[1]}-next"`)
     .replace(pageHash[1], createHash('sha256').update(index).digest('hex')));
@@ -173,7 +173,7 @@ test('two copies of the site on one origin keep their own offline files, through
 
     // A new version of the second copy drops that copy's old files only.
     const worker = site('sw.js').toString('utf8');
-    const version = /const VERSION = "([^"]*)"/.exec(worker);
+    const version = /const VERSION ?= ?"([^"]*)"/.exec(worker);
     // The second copy's cache is named before the new version is served: a
     // browser quick to update may have replaced it by the time the page
     // has started again.

@@ -36,10 +36,10 @@ function nextRelease() {
   const page = server.file('index.html').toString('utf8').replace('<head>', '<head>\n<meta name="kymora-release" content="next">');
   const module = moduleOfRelease(server.file('kymora.wasm'), 'next');
   const worker = server.file('sw.js').toString('utf8');
-  const version = /const VERSION = "([^"]*)"/.exec(worker);
+  const version = /const VERSION ?= ?"([^"]*)"/.exec(worker);
   const sw = worker.replace(version[0], `const VERSION = "${version[1]}-next"`)
-    .replace(/"\.\/": "[0-9a-f]{64}"/, `"./": "${sha256(page)}"`)
-    .replace(/"kymora\.wasm": "[0-9a-f]{64}"/, `"kymora.wasm": "${sha256(module)}"`);
+    .replace(/"\.\/": ?"[0-9a-f]{64}"/, `"./": "${sha256(page)}"`)
+    .replace(/"kymora\.wasm": ?"[0-9a-f]{64}"/, `"kymora.wasm": "${sha256(module)}"`);
   return { page, module, sw };
 }
 

@@ -54,14 +54,9 @@ string(SUBSTRING "${hash}" 0 12 hash)
 set(KYMORA_SITE_VERSION "${VERSION}-${hash}")
 if(EXISTS "${SOURCE_DIR}/sw.js")
     configure_file("${SOURCE_DIR}/sw.js" "${SITE_DIR}/sw.js" @ONLY)
-    # Minified with Debian's terser, as the page's scripts are.
-    execute_process(COMMAND "${CMAKE_COMMAND}" -E env NODE_PATH=/usr/share/nodejs "${NODE}" --input-type=module -e "
-        import { readFileSync, writeFileSync } from 'node:fs';
-        import { createRequire } from 'node:module';
-        const { minify } = createRequire(process.cwd() + '/')('terser');
-        const file = process.argv[1];
-        const { code } = await minify(readFileSync(file, 'utf8'), { format: { comments: false } });
-        writeFileSync(file, code);" "${SITE_DIR}/sw.js"
+    # Minified with Debian's esbuild, as the page's scripts are.
+    execute_process(COMMAND "${ESBUILD}" "${SITE_DIR}/sw.js" --minify --legal-comments=none --charset=utf8 --log-level=error
+                            --allow-overwrite "--outfile=${SITE_DIR}/sw.js"
                     RESULT_VARIABLE minified)
     if(NOT minified EQUAL 0)
         message(FATAL_ERROR "Could not minify the site's sw.js (${minified})")

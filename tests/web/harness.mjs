@@ -23,6 +23,7 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 import pngjs from 'pngjs';
 import puppeteer from 'puppeteer-core';
 import serveHandler from 'serve-handler';
+import { onClock } from './clock.mjs';
 
 const mime = createRequire(import.meta.url)('mime-types');
 
@@ -454,10 +455,11 @@ export const aboutLines = () => [contract.about.title, ...contract.about.lines];
 // The clock a game is drawn from when a test names none.
 export const DEFAULT_CLOCK = 1;
 // The page's clocks, Date.now and performance.now, stopped at `clock`
-// milliseconds; the driver puts this in before the page's own scripts.
+// milliseconds, as clock.mjs stops node's; the driver puts this in before
+// the page's own scripts, so it stands alone.
 function fixedClock(clock) {
   Date.now = () => 1_700_000_000_000 + clock;
-  performance.now = () => clock;
+  Object.defineProperty(performance, 'now', { value: () => clock, configurable: true, writable: true });
 }
 
 // The game as the site's module plays it in node: `form` is the whole
@@ -485,15 +487,7 @@ export class Reference {
     this.events.push([name, ...args]);
     let update;
     if (name === 'load' && this.clock !== null) {
-      const { now } = performance;
-      const date = Date.now;
-      fixedClock(this.clock);
-      try {
-        update = this.game.load();
-      } finally {
-        performance.now = now;
-        Date.now = date;
-      }
+      update = onClock(this.clock, () => this.game.load());
     } else {
       update = this.game[name](...args);
     }

@@ -12,6 +12,7 @@ import { spawnSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+import { onClock } from './clock.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const moduleDir = resolve(process.env.KYMORA_WEB_MODULE ?? join(here, '../../build-web/web/module'));
@@ -35,14 +36,7 @@ const stateLine = (s) =>
 // its text reads), and the game itself to paint.
 function play(clock, events) {
   const game = new M.WebGame();
-  const { now } = performance;
-  performance.now = () => clock;
-  const updates = [];
-  try {
-    updates.push(game.load());
-  } finally {
-    performance.now = now;
-  }
+  const updates = [onClock(clock, () => game.load())];
   const boxes = Array.from({ length: 12 }, () => ({ text: '', visible: false, value: 0 }));
   let highFidelity = false;
   const take = (u) => {
@@ -54,12 +48,7 @@ function play(clock, events) {
   take(updates[0]);
   const solution = () => {
     const twin = new M.WebGame();
-    performance.now = () => clock;
-    try {
-      twin.load();
-    } finally {
-      performance.now = now;
-    }
+    onClock(clock, () => twin.load());
     for (const [name, ...args] of events) twin[name](...args);
     const texts = twin.menu('ShowSolutionMenu').period.map((b) => b.text);
     twin.delete();

@@ -10,6 +10,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+import { onClock } from './clock.mjs';
 
 const moduleDir = resolve(process.env.KYMORA_WEB_MODULE ??
   join(dirname(fileURLToPath(import.meta.url)), '../../build-web/web/module'));
@@ -17,16 +18,6 @@ const { instantiateKymora } = await import(pathToFileURL(join(moduleDir, 'kymora
 const M = await instantiateKymora(readFileSync(join(moduleDir, 'kymora.wasm')));
 const { contract } = M;
 
-// The game's clock, stopped at `clock` milliseconds while `body` runs.
-function onClock(clock, body) {
-  const { now } = performance;
-  performance.now = () => clock;
-  try {
-    return body();
-  } finally {
-    performance.now = now;
-  }
-}
 
 // A game and the whole form its updates have made, as a page keeps it.
 class Played {

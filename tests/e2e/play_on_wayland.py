@@ -4,8 +4,8 @@
       (default /usr/games/kymora and its desktop entries in /usr/share/applications)
 
 Run by the suite on the build (its program and the desktop entry it
-makes), and by wayland_session.sh inside the root it checks, with that
-root's own Python, pyatspi and weston.  In a D-Bus session of its own, with a runtime
+makes), with the machine's own Python, pyatspi and weston.  In a D-Bus
+session of its own, with a runtime
 folder of its own (mode 0700), it starts weston with its headless backend
 and the accessibility bus, then the game with neither QT_QPA_PLATFORM nor
 DISPLAY set, so that Qt has to pick Wayland by itself.  Then:

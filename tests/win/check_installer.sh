@@ -15,6 +15,9 @@ installer=$1
 smoke=$2
 : "${WINEPREFIX:?run under tests/win/wine_env.sh}"
 fail() { echo "installer check: $*" >&2; exit 1; }
+# Every Windows program starts through wine_run.sh, which starts again one
+# that Wine failed to start.
+wine() { "$(dirname "${BASH_SOURCE[0]}")/wine_run.sh" "$@"; }
 
 drive=$WINEPREFIX/drive_c
 key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Kymora'

@@ -21,7 +21,7 @@ for dpi in 96 144 192; do
         "$(winpath "$build/win/Kymora.exe")" "$(winpath "$work")" "$(winpath "$(realpath "$setup")")"
     uninstall=$(find "$WINEPREFIX/drive_c/users" -path '*Programs/Kymora/Uninstall.exe' | head -1)
     if [ -n "$uninstall" ]; then
-        wine "$uninstall" /S
+        "$(dirname "$0")/wine_run.sh" "$uninstall" /S
         for _ in $(seq 1 300); do [ -e "$uninstall" ] || break; sleep 0.1; done
     fi
 done

@@ -86,8 +86,17 @@ int wmain(int argc, wchar_t** argv)
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(argv[1], command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-        std::fprintf(stderr, "cannot start the game: %lu\n", GetLastError());
+    // Wine now and then fails to start a program, seldom and at random: up
+    // to three starts.
+    bool started = false;
+    for (int attempt = 1; attempt <= 3 && !started; ++attempt) {
+        started = CreateProcessW(argv[1], command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                 &process) != FALSE;
+        if (!started) {
+            std::fprintf(stderr, "cannot start the game (start %d of 3): %lu\n", attempt, GetLastError());
+        }
+    }
+    if (!started) {
         return 1;
     }
     HWND window = nullptr;

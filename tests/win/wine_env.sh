@@ -37,7 +37,8 @@ cp -n /usr/share/wine/fonts/tahoma*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/
 # The wineserver, kept running for the command and ended after it (one that
 # runs already is kept).
 wineserver -p 2>/dev/null || true
-reg() { wine reg add "$@" /f >/dev/null 2>&1 || { echo "wine reg add $* failed" >&2; return 1; }; }
+run=$(dirname "$0")/wine_run.sh
+reg() { "$run" reg add "$@" /f >/dev/null 2>&1 || { echo "wine reg add $* failed" >&2; return 1; }; }
 reg 'HKCU\Software\Wine\Explorer' /v Desktop /d Default
 reg 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1400x1000
 reg 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "${KYMORA_WINE_DPI:-96}"
@@ -45,8 +46,8 @@ reg 'HKCC\Software\Fonts' /v LogPixels /t REG_DWORD /d "${KYMORA_WINE_DPI:-96}"
 # The virtual desktop, up for the whole command: each program then starts on
 # it at once, and no program of the command's starts it (and hands it the
 # command's pipes, which ctest would wait on).
-wine explorer /desktop=Default,1400x1000 >/dev/null 2>&1 </dev/null &
-wine cmd /c exit 0 >/dev/null 2>&1 </dev/null
+"$run" explorer /desktop=Default,1400x1000 >/dev/null 2>&1 </dev/null &
+"$run" cmd /c exit 0 >/dev/null 2>&1 </dev/null
 status=0
 "$@" </dev/null || status=$?
 wineserver -k || true

@@ -29,7 +29,8 @@ serve)
     build
     echo "Serving the game on http://127.0.0.1:$port/ (Ctrl+C stops)"
     # Caddy, as a static host that sends a file's precompressed form (.br,
-    # .gz) to a browser that asks for it; every file revalidated on each use.
+    # .gz) to a browser that asks for it; every file revalidated on each
+    # use but the core, which is named by its content.
     exec caddy run --adapter caddyfile --config /dev/stdin <<EOF
 {
 	admin off
@@ -40,7 +41,10 @@ http://127.0.0.1:$port {
 	file_server {
 		precompressed br gzip
 	}
-	header Cache-Control no-cache
+	@core path_regexp ^/kymora\.[0-9a-f]{16}\.wasm$
+	header @core Cache-Control "public, max-age=31536000, immutable"
+	@revalidated not path_regexp ^/kymora\.[0-9a-f]{16}\.wasm$
+	header @revalidated Cache-Control no-cache
 	@manifest path *.webmanifest
 	header @manifest Content-Type application/manifest+json
 }

@@ -1,13 +1,13 @@
 # Puts the site together in SITE_DIR: index.html made by BUNDLER (run with
 # NODE) from the page's sources in SOURCE_DIR and the core's module in
-# MODULE_DIR, the other files of SOURCE_DIR, HELP as help.html (made by
-# HELP_PAGE), ICON as
-# kymora.svg and the core's kymora.wasm.  The page's stylesheet and scripts are in index.html and not
-# put beside it; help.css, the help document's, is.  In sw.js,
-# @KYMORA_SITE_VERSION@ becomes VERSION and a hash
-# over every other file of the site, so that any change to the site changes
-# the worker; the text files and the core get .gz and .br forms beside
-# them (PRECOMPRESS).
+# MODULE_DIR, with the core beside it named by its content
+# (kymora.<hash>.wasm); the other files of SOURCE_DIR, HELP as help.html
+# (made by HELP_PAGE) and ICON as kymora.svg.  The page's stylesheet and
+# scripts are in index.html and not put beside it; help.css, the help
+# document's, is.  In sw.js, @KYMORA_SITE_VERSION@ becomes VERSION and a
+# hash over every other file of the site, so that any change to the site
+# changes the worker, and @KYMORA_CORE_FILE@ the core's name; the text
+# files and the core get .gz and .br forms beside them (PRECOMPRESS).
 
 file(REMOVE_RECURSE "${SITE_DIR}")
 file(MAKE_DIRECTORY "${SITE_DIR}")
@@ -31,7 +31,12 @@ if(NOT made EQUAL 0)
     message(FATAL_ERROR "Could not make the site's help.html (${made})")
 endif()
 file(COPY_FILE "${ICON}" "${SITE_DIR}/kymora.svg")
-file(COPY_FILE "${MODULE_DIR}/kymora.wasm" "${SITE_DIR}/kymora.wasm")
+file(GLOB core RELATIVE "${SITE_DIR}" "${SITE_DIR}/kymora.*.wasm")
+list(LENGTH core cores)
+if(NOT cores EQUAL 1)
+    message(FATAL_ERROR "The bundler left ${cores} cores beside the page: ${core}")
+endif()
+set(KYMORA_CORE_FILE "${core}")
 
 file(GLOB_RECURSE site_files RELATIVE "${SITE_DIR}" "${SITE_DIR}/*")
 list(SORT site_files)
@@ -66,7 +71,7 @@ endif()
 # The text files, and the core, also precompressed (PRECOMPRESS, run with
 # NODE), for hosts that send those forms.
 set(packed "")
-foreach(file IN ITEMS index.html kymora.wasm help.html help.css sw.js manifest.webmanifest kymora.svg)
+foreach(file IN ITEMS index.html ${KYMORA_CORE_FILE} help.html help.css sw.js manifest.webmanifest kymora.svg)
     if(EXISTS "${SITE_DIR}/${file}")
         list(APPEND packed "${SITE_DIR}/${file}")
     endif()

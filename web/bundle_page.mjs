@@ -1,8 +1,12 @@
 // Makes the site's index.html a page that needs only the core's WebAssembly
-// code (kymora.wasm, beside it) to start the game: its stylesheet goes into
-// a <style> element, and its module script, with every module it imports,
-// into one inline module script, minified with esbuild.  A first visit then
-// makes one further request, for the core, before the game starts.
+// code (beside it) to start the game: its stylesheet goes into a <style>
+// element, and its module script, with every module it imports, into one
+// inline module script, minified with esbuild.  A first visit then makes one
+// further request, for the core, before the game starts.
+//
+// The core goes beside the page named by its content,
+// kymora.<16 hex digits of its SHA-256>.wasm: a page asks for the core of
+// its own release by name, and no host or cache can hand it another's.
 //
 // The form comes from the core's contract: each {{…}} mark in the page is
 // filled in with what the built module says (the same module the page
@@ -15,6 +19,7 @@
 //                       each caption with its mnemonic letter marked
 //   {{controls}}        the plot, the boxes and the arrows, in the order the
 //                       Tab key takes them
+//   {{core}}            the core's file name
 // A mark the module has no words for stops the build.  The menus and the
 // controls are written as a new game first shows them, so that the page
 // the browser first lays out is already the form the player sees (the
@@ -32,15 +37,14 @@
 // esbuild (its command, found on PATH or as ESBUILD): the imports are looked
 // up among the page's sources, then in the core's folder (kymora.js, which
 // starts the core), and the bundle is minified.  The core's WebAssembly code
-// is not in the page: the site carries kymora.wasm beside it, which the page
-// asks for at once (a preload in its head) and the browser compiles as it
-// comes.  A "</script" or "<!--" left in the stylesheet, which would end
+// is not in the page: the site carries it beside the page, which asks for
+// it at once (its first script) and the browser compiles it as it comes.  A "</script" or "<!--" left in the stylesheet, which would end
 // its element early, stops the build.
 import { createHash } from 'node:crypto';
 import { spawnSync } from 'node:child_process';
 import { copyFileSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 const args = process.argv.slice(2);
@@ -77,8 +81,10 @@ function bundleScript(entry) {
 
 // --- The form's words ------------------------------------------------------------
 const { instantiateKymora } = await import(pathToFileURL(resolve(coreDir, 'kymora.js')).href);
-const core = await instantiateKymora(readFileSync(join(coreDir, 'kymora.wasm')));
+const coreBytes = readFileSync(join(coreDir, 'kymora.wasm'));
+const core = await instantiateKymora(coreBytes);
 const { contract } = core;
+const coreFile = `kymora.${createHash('sha256').update(coreBytes).digest('hex').slice(0, 16)}.wasm`;
 // Imported from its text: a page source is a module wherever it lies, also
 // outside a package that declares its .js files modules.
 const menusSource = readFileSync(resolve(sourceDir, 'menus.js')).toString('base64');
@@ -170,6 +176,7 @@ const WORDS = {
   layout: (name) => (Object.hasOwn(contract.layout, name) ? String(contract.layout[name]) : ''),
   menubar: () => menuBar(),
   controls: () => controls(),
+  core: () => coreFile,
 };
 
 function fillWords(html) {
@@ -209,6 +216,7 @@ const bundled = page
   .replace(STYLESHEET, () => `<style>\n${css}</style>`)
   .replace(SCRIPT, () => `<script type="module">\n${code}</script>`);
 writeFileSync(output, withPolicy(bundled));
+copyFileSync(join(coreDir, 'kymora.wasm'), join(dirname(resolve(output)), coreFile));
 
 // The page's own Content-Security-Policy, in a <meta> at the top of its
 // head: nothing is allowed but what the page needs.  Its inline scripts and

@@ -2,7 +2,7 @@
 // built site on 127.0.0.1, the browser engine the run is for, pages that
 // fail the test on any console error, page error, failed request or request
 // that leaves the server, and the game's reference: the site's own module
-// (its kymora.wasm, with the kymora.js the page is built from) run in node
+// (its core, with the kymora.js the page is built from) run in node
 // on the same fixed clock as the page, played with the same events, which
 // says what the page must show.  A test sees of the page only what a player
 // or an assistive technology has: the DOM, the accessibility tree and the
@@ -445,7 +445,11 @@ function adapt(page, engine) {
 // --- The reference ------------------------------------------------------------
 
 const { startKymora } = await import(pathToFileURL(join(MODULE, 'kymora.js')).href);
-const CORE = startKymora(new WebAssembly.Module(readFileSync(join(SITE, 'kymora.wasm'))));
+// The site's core, under the name its page asks for (kymora.<hash>.wasm).
+export const CORE_FILE = /<script id="early" data-core="(kymora\.[0-9a-f]{16}\.wasm)">/
+  .exec(readFileSync(join(SITE, 'index.html'), 'utf8'))?.[1];
+if (!CORE_FILE) throw new Error(`${SITE}/index.html names no core`);
+const CORE = startKymora(new WebAssembly.Module(readFileSync(join(SITE, CORE_FILE))));
 export const contract = CORE.contract;
 // A word of the form by its key, a menu's or an item's caption by its name.
 export const formText = (key) => contract.texts[key] ?? contract.menus.find((m) => m.name === key)?.caption ??

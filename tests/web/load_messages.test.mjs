@@ -7,7 +7,7 @@
 // players get.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, PRODUCTION_SITE, Watch, WAIT } from './harness.mjs';
+import { CORE_FILE, launchBrowser, PRODUCTION_SITE, Watch, WAIT } from './harness.mjs';
 import { startReleaseServer } from './release_server.mjs';
 
 let server;
@@ -43,7 +43,7 @@ const flipped = (bytes) => {
 };
 
 test('a module that arrives damaged is named so, with a way to reload, not blamed on the browser', async () => {
-  const good = server.file('kymora.wasm');
+  const good = server.file(CORE_FILE);
   const damages = [
     ['cut in half', good.subarray(0, good.length >> 1)],
     ['with flipped bytes', flipped(good)],
@@ -52,7 +52,7 @@ test('a module that arrives damaged is named so, with a way to reload, not blame
   ];
   for (const [how, bytes] of damages) {
     server.reset();
-    server.serve('kymora.wasm', bytes);
+    server.serve(CORE_FILE, bytes);
     const { context, page } = await visit();
     // The page reports the damage to its console as an error: its test's
     // business here.
@@ -73,7 +73,7 @@ test('a module that arrives damaged is named so, with a way to reload, not blame
 test('while the game\'s file is still arriving, the page says it is loading, and then the game starts', async (t) => {
   server.reset();
   // The module trickles in over 14 s, longer than any of the page's timers.
-  server.trickle('kymora.wasm', 14_000);
+  server.trickle(CORE_FILE, 14_000);
   const { context, page } = await visit();
   watch.page(page);
   const from = Date.now();

@@ -3,7 +3,9 @@
 // deploy, a page is never served with the game's module of another
 // release: with the new page slow and its module fast, the kept page
 // starts with the kept module; with the new page fast and its module slow,
-// the new page waits for its own.  With the network stalled, the kept copy
+// the new page waits for its own; a first visit, with no worker yet, whose
+// page was on its way when the new release came, starts with that page's
+// module, named by its content.  With the network stalled, the kept copy
 // starts within three seconds.  A damaged module is never kept.  Played on
 // the page players get; each module the page compiles is told apart by a
 // custom section the new release's module carries, read by a script the
@@ -11,7 +13,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
-import { cannot, launchBrowser, PRODUCTION_SITE, Watch, WAIT } from './harness.mjs';
+import { cannot, CORE_FILE, FOLDER, launchBrowser, PRODUCTION_SITE, Watch, WAIT } from './harness.mjs';
 import { moduleOfRelease, recordReleases, startReleaseServer } from './release_server.mjs';
 
 let server;
@@ -30,22 +32,29 @@ after(async () => {
 const sha256 = (data) => createHash('sha256').update(data).digest('hex');
 const started = (page) => page.waitForFunction(() => /^The trace /.test(document.getElementById('plot')?.getAttribute('aria-label') ?? ''), WAIT);
 
-// The next release: its page (marked), its module (with a custom section)
-// and its worker, which names their hashes.
+// The next release: its module (with a custom section) under its own name,
+// its page (marked) that asks for it, and its worker, which names their
+// hashes.
 function nextRelease() {
-  const page = server.file('index.html').toString('utf8').replace('<head>', '<head>\n<meta name="kymora-release" content="next">');
-  const module = moduleOfRelease(server.file('kymora.wasm'), 'next');
+  const module = moduleOfRelease(server.file(CORE_FILE), 'next');
+  const core = `kymora.${sha256(module).slice(0, 16)}.wasm`;
+  const page = server.file('index.html').toString('utf8').replace('<head>', '<head>\n<meta name="kymora-release" content="next">')
+    .replace(`data-core="${CORE_FILE}"`, `data-core="${core}"`);
   const worker = server.file('sw.js').toString('utf8');
   const version = /const VERSION ?= ?"([^"]*)"/.exec(worker);
   const sw = worker.replace(version[0], `const VERSION = "${version[1]}-next"`)
     .replace(/"\.\/": ?"[0-9a-f]{64}"/, `"./": "${sha256(page)}"`)
-    .replace(/"kymora\.wasm": ?"[0-9a-f]{64}"/, `"kymora.wasm": "${sha256(module)}"`);
-  return { page, module, sw };
+    .replace(new RegExp(`"${CORE_FILE.replaceAll('.', '\\.')}": ?"[0-9a-f]{64}"`), `"${core}": "${sha256(module)}"`)
+    .replaceAll(`"${CORE_FILE}"`, `"${core}"`);
+  assert.ok(sw.includes(`"${core}": "${sha256(module)}"`) && !sw.includes(CORE_FILE), 'the worker keeps the next release\'s module');
+  return { page, module, core, sw };
 }
 
+// The new files of a release; the old module stays beside them, as on a
+// host that the new release is copied onto.
 function deploy(release) {
   server.serve('index.html', release.page);
-  server.serve('kymora.wasm', release.module);
+  server.serve(release.core, release.module);
   server.serve('sw.js', release.sw);
 }
 
@@ -75,13 +84,14 @@ const skip = cannot('beforeScripts');
 
 test('during a deploy a page never starts with another release\'s module', { skip }, async (t) => {
   const cases = [
-    { name: 'the new page slow, its module fast', slow: 'index.html', page: 'first' },
-    { name: 'the new page fast, its module slow', slow: 'kymora.wasm', page: 'next' },
+    { name: 'the new page slow, its module fast', slow: 'page', page: 'first' },
+    { name: 'the new page fast, its module slow', slow: 'module', page: 'next' },
   ];
   for (const c of cases) {
     const { context, page } = await firstVisit();
-    deploy(nextRelease());
-    server.late(c.slow, 4000);
+    const next = nextRelease();
+    deploy(next);
+    server.late(c.slow === 'page' ? 'index.html' : next.core, 4000);
     const from = Date.now();
     await page.reload({ waitUntil: 'load', timeout: WAIT.timeout });
     await started(page);
@@ -92,6 +102,31 @@ test('during a deploy a page never starts with another release\'s module', { ski
     assert.deepEqual(found.modules, [c.page], `${c.name}: the module of the page's own release`);
     await context.close();
   }
+  server.reset();
+  watch.check();
+});
+
+test('a first visit whose page was on its way when a new release came starts with that page\'s module', { skip }, async () => {
+  server.reset();
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  watch.page(page);
+  page.setDefaultTimeout(WAIT.timeout);
+  await page.evaluateOnNewDocument(recordReleases);
+  server.late('index.html', 2000);
+  const asked = server.requests.length;
+  const visit = page.goto(server.url, { waitUntil: 'load', timeout: WAIT.timeout });
+  // The first release's page is on its way: the next release is deployed.
+  const deadline = Date.now() + WAIT.timeout;
+  while (!server.requests.slice(asked).includes(FOLDER)) {
+    assert.ok(Date.now() < deadline, 'the page was asked for');
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+  deploy(nextRelease());
+  await visit;
+  await started(page);
+  assert.deepEqual(await releases(page), { page: 'first', modules: ['first'] }, 'the first page with its own module');
+  await context.close();
   server.reset();
   watch.check();
 });
@@ -126,14 +161,17 @@ test('with the network stalled, or the page trickling in, the kept copy starts w
 
 test('a damaged module is never kept, and a kept release plays on while the server sends one', async () => {
   const { context, page } = await firstVisit();
-  const good = server.file('kymora.wasm');
+  const good = server.file(CORE_FILE);
+  // The SHA-256 of every module kept, whatever its name.
   const kept = () => page.evaluate(async () => {
     const out = [];
     for (const name of await caches.keys()) {
-      const response = await (await caches.open(name)).match('kymora.wasm');
-      if (!response) continue;
-      const digest = await crypto.subtle.digest('SHA-256', await response.arrayBuffer());
-      out.push(Array.from(new Uint8Array(digest), (x) => x.toString(16).padStart(2, '0')).join(''));
+      const cache = await caches.open(name);
+      for (const request of await cache.keys()) {
+        if (!/\/kymora\.[0-9a-f]{16}\.wasm$/.test(new URL(request.url).pathname)) continue;
+        const digest = await crypto.subtle.digest('SHA-256', await (await cache.match(request)).arrayBuffer());
+        out.push(Array.from(new Uint8Array(digest), (x) => x.toString(16).padStart(2, '0')).join(''));
+      }
     }
     return out;
   });
@@ -154,7 +192,7 @@ test('a damaged module is never kept, and a kept release plays on while the serv
   // The first release again on the server, with only its module damaged:
   // the kept page gets the kept module, and the game starts.
   server.reset();
-  server.serve('kymora.wasm', good.subarray(0, good.length >> 1));
+  server.serve(CORE_FILE, good.subarray(0, good.length >> 1));
   await page.reload({ waitUntil: 'load', timeout: WAIT.timeout });
   await started(page);
   const found = await releases(page);

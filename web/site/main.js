@@ -32,22 +32,23 @@ function showMessage(id, cause = "") {
   if (where && cause) where.textContent = cause;
 }
 
-// The core's WebAssembly code, kymora.wasm beside the page, which the
-// page's first script has already asked for and has the browser compile as
-// it comes.  Where that script could not (no streaming compile, a host that
-// sends the file under another type), it is fetched here and compiled at
-// once; or, in a browser that will not compile this much code at once on a
-// page's main thread, in the background.  A compile the browser refuses
-// is not tried again.
+// The core's WebAssembly code beside the page, named in the first script's
+// data-core, which that script has already asked for and has the browser
+// compile as it comes.  Where that script could not (no streaming compile,
+// a host that sends the file under another type), it is fetched here and
+// compiled at once; or, in a browser that will not compile this much code
+// at once on a page's main thread, in the background.  A compile the
+// browser refuses is not tried again.
 // A core that is no WebAssembly module: cut short or changed on the way.
 class DamagedCore extends Error {}
-const coreUrl = () => new URL("kymora.wasm", document.baseURI).href;
+const coreFile = () => document.getElementById("early").dataset.core;
+const coreUrl = () => new URL(coreFile(), document.baseURI).href;
 
 // A compile the browser refused: of a damaged file, or of a good one.
 async function whyRefused(error) {
   try {
     const bytes = await (await fetch(coreUrl(), { cache: "no-store" })).arrayBuffer();
-    if (!WebAssembly.validate(bytes)) return new DamagedCore("kymora.wasm is no WebAssembly module");
+    if (!WebAssembly.validate(bytes)) return new DamagedCore(`${coreFile()} is no WebAssembly module`);
   } catch {
     // The file cannot be had again: the refusal stands.
   }
@@ -64,9 +65,9 @@ async function startCore() {
     }
   }
   const response = await fetch(coreUrl());
-  if (!response.ok) throw new Error(`kymora.wasm: HTTP ${response.status}`);
+  if (!response.ok) throw new Error(`${coreFile()}: HTTP ${response.status}`);
   const bytes = new Uint8Array(await response.arrayBuffer());
-  if (!WebAssembly.validate(bytes)) throw new DamagedCore("kymora.wasm is no WebAssembly module");
+  if (!WebAssembly.validate(bytes)) throw new DamagedCore(`${coreFile()} is no WebAssembly module`);
   let module = bytes;
   try {
     module = new WebAssembly.Module(bytes);

@@ -14,14 +14,14 @@
 // the same origin, in another folder, keeps caches of its own, which this
 // one leaves alone.
 //
+// The game's module is named by its content, and a page asks for its own
+// release's by that name: the kept module serves only the kept page, and a
+// page of another release (a new deploy) gets its module from the server.
 // A visit asks the server for the page first.  If the server answers in
-// time, its page is served; if that page is the kept release's, the game's
-// module comes from the cache with it, and if it is another release's (a
-// new deploy), the module comes from the server alone, never from the kept
-// release.  If the server fails, or has not brought the whole page within
-// PAGE_PATIENCE_MS, the kept page serves, and the kept module with it, at
-// once.  Other files (the help, the icons, the manifest) come fresh from
-// the server while it answers, else from the cache.
+// time, its page is served; if the server fails, or has not brought the
+// whole page within PAGE_PATIENCE_MS, the kept page serves at once.  Other
+// files (the help, the icons, the manifest) come fresh from the server
+// while it answers, else from the cache.
 
 const VERSION = "@KYMORA_SITE_VERSION@";
 const RELEASE = @KYMORA_SITE_FILES@;
@@ -31,7 +31,7 @@ const CACHE = PREFIX + VERSION;
 // any other file before its kept copy does.
 const PAGE_PATIENCE_MS = 1500;
 const PATIENCE_MS = 3000;
-const MODULE = "kymora.wasm";
+const MODULE = "@KYMORA_CORE_FILE@";
 // The page is kept once, as "./", the address a visit starts from; a visit
 // to index.html is served that copy.  Every file here but the help and its
 // stylesheet the first visit has loaded already.  The maskable icon is
@@ -83,10 +83,6 @@ self.addEventListener("activate", (event) => {
   );
 });
 
-// For each page this worker served, whether it is the kept release's
-// ("kept") or another's ("other"), by the id of the page's client.
-const pages = new Map();
-
 self.addEventListener("fetch", (event) => {
   const request = event.request;
   if (request.method !== "GET") return;
@@ -97,7 +93,7 @@ self.addEventListener("fetch", (event) => {
   if (request.mode === "navigate" && (file === "" || file === "index.html")) {
     event.respondWith(page(event, url));
   } else if (file === MODULE) {
-    event.respondWith(module(event, request));
+    event.respondWith(module(request));
   } else {
     event.respondWith(other(event, request, file));
   }
@@ -113,14 +109,6 @@ function inTime(fresh, patience) {
 }
 
 async function page(event, url) {
-  let settle;
-  const release = new Promise((resolve) => { settle = resolve; });
-  const client = event.resultingClientId;
-  if (client) {
-    // Pages that never asked for the module are forgotten in time.
-    if (pages.size > 32) pages.clear();
-    pages.set(client, release);
-  }
   const asked = Date.now();
   const fresh = fetch(new Request(url.origin + url.pathname, { cache: "no-cache", credentials: "same-origin" }));
   fresh.catch(() => {});
@@ -144,39 +132,24 @@ async function page(event, url) {
     }
     if (body) {
       const same = keptPage !== null && hex(await crypto.subtle.digest("SHA-256", body)) === RELEASE["./"];
-      settle(same ? "kept" : "other");
       // A page of another release: the worker looks for that release.
       if (!same) event.waitUntil(self.registration.update().catch(() => {}));
       return new Response(body, { status: answer.status, statusText: answer.statusText, headers: answer.headers });
     }
-    if (!keptPage) {
-      settle("other");
-      return Response.error();
-    }
+    if (!keptPage) return Response.error();
   }
   if (keptPage) {
-    settle("kept");
     // The server's answer, when it comes, may be a new release's.
     event.waitUntil(fresh.then(() => self.registration.update()).catch(() => {}));
     return keptPage;
   }
-  settle("other");
   return answer ?? fresh;
 }
 
-async function module(event, request) {
-  const release = await (pages.get(event.clientId) ?? null);
-  pages.delete(event.clientId);
-  if (release === "kept") {
-    const copy = await kept(MODULE);
-    if (copy) return copy;
-  }
-  const fresh = fetch(new Request(request, { cache: "no-cache" }));
-  // The page of another release has the module of its own release or none.
-  if (release === "other") return fresh;
-  // A page this worker did not serve (the worker started anew since):
-  // the server's module, or the kept one if the server fails or is slow.
-  return fromNetworkFirst(event, fresh, MODULE);
+// The kept release's module, checked whole when it was kept; the server's
+// while the release is not kept yet.
+async function module(request) {
+  return (await kept(MODULE)) ?? fetch(request);
 }
 
 async function other(event, request, file) {

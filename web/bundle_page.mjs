@@ -38,8 +38,9 @@
 // up among the page's sources, then in the core's folder (kymora.js, which
 // starts the core), and the bundle is minified.  The core's WebAssembly code
 // is not in the page: the site carries it beside the page, which asks for
-// it at once (its first script) and the browser compiles it as it comes.  A "</script" or "<!--" left in the stylesheet, which would end
-// its element early, stops the build.
+// it at once (its first script) and the browser compiles it as it comes.
+// A "</script" or "<!--" left in the stylesheet, which would end its
+// element early, stops the build.
 import { createHash } from 'node:crypto';
 import { spawnSync } from 'node:child_process';
 import { copyFileSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -216,7 +217,7 @@ const bundled = page
   .replace(STYLESHEET, () => `<style>\n${css}</style>`)
   .replace(SCRIPT, () => `<script type="module">\n${code}</script>`);
 writeFileSync(output, withPolicy(bundled));
-copyFileSync(join(coreDir, 'kymora.wasm'), join(dirname(resolve(output)), coreFile));
+writeFileSync(join(dirname(resolve(output)), coreFile), coreBytes);
 
 // The page's own Content-Security-Policy, in a <meta> at the top of its
 // head: nothing is allowed but what the page needs.  Its inline scripts and

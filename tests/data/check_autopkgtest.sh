@@ -44,6 +44,12 @@ status=0
 grep -E "^(game-window|manual-page) +(PASS|FAIL|SKIP)" "$work/autopkgtest.log" | sort -u || true
 if [ "$status" -ne 0 ]; then
     tail -n 60 "$work/autopkgtest.log" >&2
+    # What each test and the game said, which the log's end may not hold.
+    for said in "$files"/out/*-stdout "$files"/out/*-stderr "$files"/out/artifacts/*.log; do
+        [ -s "$said" ] || continue
+        echo "--- ${said#"$files/out/"}" >&2
+        tail -n 40 "$said" >&2
+    done
     fail "autopkgtest failed (exit $status)"
 fi
 for t in game-window manual-page; do
